@@ -1,0 +1,98 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "engine/object.h"
+#include "engine/sequence.h"
+
+namespace engine {
+
+class BehaviourClass;
+class BoxCollider;
+class Log;
+class World;
+
+// Base of every scene script and small behaviour. The world calls the hooks
+// below on its one thread, in the frame order documented in
+// docs/architecture.md. Any hook may throw (ContentError, or anything else
+// derived from std::exception): the world logs it with the scene, the
+// behaviour and the hook, ends that call and goes on.
+class Behaviour {
+public:
+    Behaviour() = default;
+    virtual ~Behaviour() = default;
+    Behaviour(const Behaviour&) = delete;
+    Behaviour& operator=(const Behaviour&) = delete;
+
+    // The class description (fields, handlers, sequences by name) of scripts
+    // that have one; see registry.h and ScriptBehaviour below.
+    virtual const BehaviourClass* behaviourClass() const { return nullptr; }
+    // The class's type name, or "Behaviour".
+    std::string_view typeName() const;
+
+    GameObject& object() const { return *object_; }
+    World& world() const;
+    Log& log() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    // Removed from its object (or its object destroyed): gets nothing more.
+    bool removed() const { return removed_; }
+    bool started() const { return started_; }
+
+    // Created: right after it is added (after a scene file's fields are bound).
+    virtual void awake() {}
+    // Once, before the first update, in the first frame in which it is
+    // enabled and its object active. May start a sequence for its own steps.
+    virtual void start() {}
+    virtual void update() {}
+
+    // Pointer events reach only behaviours that want them, on objects with
+    // an enabled box collider under the pointer.
+    virtual bool wantsPointer() const { return false; }
+    virtual void onPointerDown() {}
+    virtual void onPointerDrag() {}  // every frame while held, moving or not
+    virtual void onPointerUp() {}
+    virtual void onTriggerEnter(BoxCollider& /*other*/) {}
+    virtual void onParticleCollision(GameObject& /*other*/) {}
+
+    // Starts the named sequence of this behaviour's class table. Unknown
+    // names and inactive objects are refused with a log line.
+    void startSequence(std::string_view name);
+    // Starts a sequence directly. `name` must have static storage.
+    void run(Sequence sequence, std::string_view name = "sequence");
+
+    // The first active object of that name; throws ContentError naming it.
+    GameObject& find(std::string_view name) const;
+
+private:
+    friend class GameObject;
+    friend class World;
+    GameObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool removed_ = false;
+    bool started_ = false;
+    bool awoken_ = false;
+};
+
+// Convenience base: ties a script class to its static description.
+//
+//     class MainScene : public ScriptBehaviour<MainScene> {
+//     public:
+//         static const BehaviourClass& describe();
+//         ...
+//     };
+template <class Derived>
+class ScriptBehaviour : public Behaviour {
+public:
+    const BehaviourClass* behaviourClass() const override { return &Derived::describe(); }
+};
+
+template <class B>
+B& GameObject::getBehaviour() const {
+    if (B* b = findBehaviour<B>()) return *b;
+    missingComponent(B::describe().typeName);
+}
+
+}  // namespace engine

@@ -1,0 +1,206 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/math.h"
+
+namespace engine {
+
+class GameObject;
+class World;
+
+// Base of the built-in components. A component belongs to exactly one object
+// and lives exactly as long as it.
+class Component {
+public:
+    explicit Component(GameObject& owner) : owner_(&owner) {}
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    GameObject& object() const { return *owner_; }
+
+private:
+    GameObject* owner_;
+};
+
+// A picture in the world, drawn through the camera.
+class SpriteRenderer : public Component {
+public:
+    static constexpr std::string_view kName = "SpriteRenderer";
+    using Component::Component;
+    Sprite sprite = nullptr;
+    Color color{};
+    bool enabled = true;
+    int sortingOrder = 0;
+    Vec2 size{1.0f, 1.0f};  // drawn size in local units, before the object's scale
+};
+
+// A picture on the canvas. `fillAmount` is kept in [0, 1]; the bar fills left
+// to right. `size` is the rectangle in canvas units (before scale) and is also
+// the area a button on the same object reacts to.
+class Image : public Component {
+public:
+    static constexpr std::string_view kName = "Image";
+    using Component::Component;
+    Sprite sprite = nullptr;
+    Color color{};
+    bool enabled = true;
+    Vec2 size{100.0f, 100.0f};
+    bool filled = false;  // true: drawn clipped to fillAmount from the left
+    float fillAmount() const { return fillAmount_; }
+    void setFillAmount(float amount);  // clamps to [0, 1]
+
+private:
+    float fillAmount_ = 1.0f;
+};
+
+// A tappable control. A click is a press and a release on the same button
+// while it is enabled and interactable. The hit area is the Image (or Text)
+// rectangle of the same object.
+class Button : public Component {
+public:
+    static constexpr std::string_view kName = "Button";
+    using Component::Component;
+    using ListenerId = std::uint32_t;
+
+    // What a scene file bound the button to; kept for automation and traces.
+    struct Binding {
+        std::string handler;
+        std::optional<int> argument;
+        std::string targetObject;  // name of the object whose behaviour handles it
+    };
+
+    bool enabled = true;
+    bool interactable = true;
+
+    ListenerId addListener(std::function<void()> listener);
+    // Removing an unknown id is harmless. Safe from inside a listener.
+    void removeListener(ListenerId id);
+    size_t listenerCount() const;
+    // Runs every listener present when the click began, in the order added.
+    // A listener that throws is reported by the engine and the rest still run.
+    void click();
+
+    std::vector<Binding> bindings;
+
+private:
+    struct Entry {
+        ListenerId id;
+        std::function<void()> fn;
+        bool removed = false;
+    };
+    std::vector<Entry> listeners_;
+    ListenerId nextId_ = 1;
+    int clicking_ = 0;
+};
+
+// A caption or label, drawn on the canvas (or in the world when not under a canvas).
+class Text : public Component {
+public:
+    static constexpr std::string_view kName = "Text";
+    using Component::Component;
+    std::string text;
+    Color color{0.0f, 0.0f, 0.0f, 1.0f};
+    float fontSize = 32.0f;  // in the units of the object's parent space
+    Vec2 size{200.0f, 50.0f};
+    bool enabled = true;
+};
+
+// A sound player. A clip plays for its length unless it loops. Play and stop
+// are reported to the world's observers (the front end plays the real sound).
+class AudioSource : public Component {
+public:
+    static constexpr std::string_view kName = "AudioSource";
+    using Component::Component;
+    Sound clip = nullptr;
+    bool loop = false;
+    bool playOnStart = false;
+    float volume = 1.0f;
+
+    void play();  // restarts when already playing
+    void stop();
+    bool isPlaying() const;
+
+private:
+    bool playing_ = false;
+    double startedAt_ = 0.0;
+};
+
+// One particle of a particle system, in world space.
+struct Particle {
+    Vec3 position{};
+    Vec3 velocity{};
+    float age = 0.0f;
+    float lifetime = 1.0f;
+    bool alive = false;
+};
+
+// Emits particles in world space. Particles are simulated by the world's
+// physics step; with `collides`, a particle that hits an enabled solid box
+// collider is reported to this object's behaviours and dies.
+class ParticleSystem : public Component {
+public:
+    static constexpr std::string_view kName = "ParticleSystem";
+    explicit ParticleSystem(GameObject& owner);
+
+    // Settings.
+    float emissionRate = 20.0f;  // particles per second while emitting
+    int burst = 0;               // particles emitted at once on play
+    float duration = 1.0f;       // seconds of emission per play, unless looping
+    bool looping = false;
+    float lifetime = 1.0f;       // seconds
+    float speed = 2.0f;          // world units per second
+    float direction = 90.0f;     // degrees, 0 = +x, 90 = +y (up)
+    float spread = 30.0f;        // degrees either side of direction
+    float gravity = 0.0f;        // world units per second squared, downwards
+    float size = 0.15f;          // world units
+    Color color{};
+    Sprite sprite = nullptr;
+    bool collides = false;
+    int maxParticles = 256;  // the pool is allocated once, at the first play
+    int sortingOrder = 0;
+    bool playOnStart = false;
+
+    void play();
+    void stop();  // stops emitting and clears the particles
+    bool isPlaying() const;  // emitting, or particles still alive
+    bool isEmitting() const { return emitting_; }
+
+    // Read by the renderer and the physics step.
+    std::span<const Particle> particles() const { return particles_; }
+    // Advances the simulation by dt; called by the world's physics step.
+    void simulate(float dt, World& world);
+    std::vector<Particle>& mutableParticles() { return particles_; }
+
+private:
+    std::vector<Particle> particles_;
+    bool emitting_ = false;
+    double emitTime_ = 0.0;
+    float emitCarry_ = 0.0f;
+    int pendingBurst_ = 0;
+};
+
+// An axis-aligned box for pointer picking, trigger contacts and particle
+// collisions. Size and offset are in local units and follow the object's world
+// position and scale (rotation is ignored).
+class BoxCollider : public Component {
+public:
+    static constexpr std::string_view kName = "BoxCollider";
+    using Component::Component;
+    Vec2 size{1.0f, 1.0f};
+    Vec2 offset{};
+    bool enabled = true;
+    bool isTrigger = true;
+
+    // World-space bounds: min and max corners.
+    void worldBounds(Vec2& min, Vec2& max) const;
+};
+
+}  // namespace engine

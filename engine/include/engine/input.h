@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/math.h"
+
+namespace engine {
+
+// One pointer (in screen pixels, origin at the top-left, y down), the device
+// back key as a held state and the cursor-visible flag. The platform sets the
+// state before each frame; the world turns changes into pointer events.
+class Input {
+public:
+    void setPointer(bool down, Vec2 screenPosition) {
+        pointerDown_ = down;
+        pointerPosition_ = screenPosition;
+    }
+    void movePointer(Vec2 screenPosition) { pointerPosition_ = screenPosition; }
+    bool pointerDown() const { return pointerDown_; }
+    Vec2 pointerPosition() const { return pointerPosition_; }
+
+    void setBackKey(bool held) { backKey_ = held; }
+    bool backKeyHeld() const { return backKey_; }
+
+    void setCursorVisible(bool visible) { cursorVisible_ = visible; }
+    bool cursorVisible() const { return cursorVisible_; }
+
+private:
+    bool pointerDown_ = false;
+    Vec2 pointerPosition_{};
+    bool backKey_ = false;
+    bool cursorVisible_ = true;
+};
+
+}  // namespace engine

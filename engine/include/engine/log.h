@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+// "info", "warning" or "error".
+std::string_view logLevelName(LogLevel level);
+
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void write(LogLevel level, std::string_view message) = 0;
+};
+
+// Writes "[warning] message" lines to standard error.
+class StderrSink : public LogSink {
+public:
+    void write(LogLevel level, std::string_view message) override;
+};
+
+// Keeps every line, for tests.
+class CaptureSink : public LogSink {
+public:
+    struct Line {
+        LogLevel level;
+        std::string message;
+    };
+    void write(LogLevel level, std::string_view message) override;
+    const std::vector<Line>& lines() const { return lines_; }
+    // How many lines equal `message` exactly.
+    int count(std::string_view message) const;
+    bool contains(std::string_view message) const { return count(message) > 0; }
+    void clear() { lines_.clear(); }
+
+private:
+    std::vector<Line> lines_;
+};
+
+// The debug log. Sinks are not owned; a sink must outlive its registration.
+class Log {
+public:
+    void addSink(LogSink* sink);
+    void removeSink(LogSink* sink);
+    void write(LogLevel level, std::string_view message);
+    void info(std::string_view message) { write(LogLevel::Info, message); }
+    void warning(std::string_view message) { write(LogLevel::Warning, message); }
+    void error(std::string_view message) { write(LogLevel::Error, message); }
+
+private:
+    std::vector<LogSink*> sinks_;
+};
+
+}  // namespace engine

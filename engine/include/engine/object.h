@@ -1,0 +1,184 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "engine/components.h"
+#include "engine/error.h"
+#include "engine/lifetime.h"
+#include "engine/math.h"
+
+namespace engine {
+
+class Behaviour;
+class GameObject;
+class World;
+
+// Position, rotation (Euler degrees, applied z, then x, then y) and scale,
+// local to the parent and in the world through the parent chain. Setting a
+// world value sets the local one that yields it, under rotated and scaled
+// parents too.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    Vec3 localEulerAngles() const { return localEuler_; }
+    void setLocalEulerAngles(Vec3 e) { localEuler_ = e; }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s) { localScale_ = s; }
+
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    // World rotation as Euler degrees. For rotations about z only (the 2D
+    // case) this is the sum of the chain's z angles.
+    Vec3 eulerAngles() const;
+    void setEulerAngles(Vec3 world);
+    Vec3 lossyScale() const;  // product of the chain's scales
+
+    Affine localMatrix() const;
+    Affine worldMatrix() const;
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+
+private:
+    GameObject* owner_;
+    Vec3 localPosition_{};
+    Vec3 localEuler_{};
+    Vec3 localScale_{1.0f, 1.0f, 1.0f};
+};
+
+// An object of a scene: a name, a tag, an active flag, children in authored
+// order, a transform, built-in components and behaviours. Objects are created
+// and destroyed only through the World.
+class GameObject {
+public:
+    GameObject(World& world, std::uint64_t order, std::string name);
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    World& world() const { return *world_; }
+    // Creation order; the loader creates objects depth-first in authored
+    // order, so this is also the authored order used by named lookup.
+    std::uint64_t order() const { return order_; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name);
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+
+    bool activeSelf() const { return activeSelf_; }
+    // Itself and every parent active. Kept current by setActive.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Deactivating ends the timed sequences of every behaviour in the subtree.
+    void setActive(bool active);
+
+    GameObject* parent() const { return parent_; }
+    // Re-parents keeping the local transform. nullptr makes it a root.
+    void setParent(GameObject* parent);
+    size_t childCount() const { return children_.size(); }
+    // Throws ContentError naming this object when the index is outside.
+    GameObject& child(size_t index) const;
+    const std::vector<GameObject*>& children() const { return children_; }
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    // The object (with its subtree) outlives scene loads. Applies to the root
+    // of its tree.
+    void keepAcrossLoads();
+    bool keptAcrossLoads() const;
+    // Destroy was asked for; the object goes at the end of the frame.
+    bool destroyRequested() const { return destroyRequested_; }
+
+    // Built-in components. find: nullptr when absent. get: throws ContentError
+    // naming the object and the component. add: returns the existing one if
+    // there is one.
+    template <class C>
+    C* find() const {
+        return std::get<std::unique_ptr<C>>(components_).get();
+    }
+    template <class C>
+    C& get() const {
+        C* c = find<C>();
+        if (c == nullptr) missingComponent(C::kName);
+        return *c;
+    }
+    template <class C>
+    C& add() {
+        auto& slot = std::get<std::unique_ptr<C>>(components_);
+        if (!slot) slot = std::make_unique<C>(*this);
+        return *slot;
+    }
+
+    // Behaviours, in the order added; removed ones are skipped.
+    std::vector<Behaviour*> behaviours() const;
+    template <class B>
+    B* findBehaviour() const {
+        for (const auto& b : behaviours_)
+            if (auto* typed = dynamic_cast<B*>(b.get()); typed != nullptr && !isRemoved(*b)) return typed;
+        return nullptr;
+    }
+    template <class B>
+    B& getBehaviour() const;  // throws ContentError naming the object and B's type name
+    // Adds a behaviour; it is created at once (Behaviour::awake) and joins
+    // the frame from the next frame on.
+    Behaviour& addBehaviour(std::unique_ptr<Behaviour> behaviour);
+    template <class B, class... Args>
+    B& addBehaviour(Args&&... args) {
+        return static_cast<B&>(addBehaviour(std::make_unique<B>(std::forward<Args>(args)...)));
+    }
+    // Safe at any moment, also from the behaviour's own callback or sequence:
+    // it gets no further calls and its sequences end; it is freed at the end
+    // of the frame.
+    void removeBehaviour(Behaviour& behaviour);
+    // Removes the first behaviour of type B, if any; returns whether one was.
+    template <class B>
+    bool removeBehaviour() {
+        if (B* b = findBehaviour<B>()) {
+            removeBehaviour(*b);
+            return true;
+        }
+        return false;
+    }
+
+    // Checked references for scene fields and callbacks.
+    Ref<GameObject> ref() { return Ref<GameObject>(this, lifetime_); }
+    template <class C>
+    Ref<C> refTo(C& component) {
+        return Ref<C>(&component, lifetime_);
+    }
+    const std::shared_ptr<Lifetime>& lifetime() const { return lifetime_; }
+
+private:
+    friend class World;
+    [[noreturn]] void missingComponent(std::string_view component) const;
+    static bool isRemoved(const Behaviour& b);
+    void refreshActiveInHierarchy(bool parentActive);
+
+    World* world_;
+    std::uint64_t order_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyRequested_ = false;
+    bool keepAcrossLoads_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    Transform transform_;
+    std::tuple<std::unique_ptr<SpriteRenderer>, std::unique_ptr<Image>, std::unique_ptr<Button>, std::unique_ptr<Text>,
+               std::unique_ptr<AudioSource>, std::unique_ptr<ParticleSystem>, std::unique_ptr<BoxCollider>>
+        components_;
+    std::vector<std::unique_ptr<Behaviour>> behaviours_;
+    std::shared_ptr<Lifetime> lifetime_ = std::make_shared<Lifetime>();
+};
+
+}  // namespace engine

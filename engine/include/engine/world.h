@@ -1,0 +1,190 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/app.h"
+#include "engine/assets.h"
+#include "engine/behaviour.h"
+#include "engine/camera.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/observer.h"
+#include "engine/random.h"
+#include "engine/scene.h"
+#include "engine/sequence.h"
+#include "engine/store.h"
+#include "engine/tween.h"
+
+namespace engine {
+
+struct WorldOptions {
+    std::filesystem::path dataDirectory;  // the store's directory; empty = in memory
+    std::uint64_t seed = 1;               // seeds every random source
+};
+
+// The running game: the loaded scene and the kept-alive objects, the clock,
+// and every service the scripts use. One thread.
+//
+// Frame order (runFrame):
+//   1. input: main-thread queue drained, pointer and back key read
+//   2. pointer callbacks (press, drag, release; button clicks)
+//   3. starts of behaviours that have not started
+//   4. per-frame callbacks (update)
+//   5. timed sequences resumed
+//   6. tweens advanced
+//   7. contacts and particles (physics step, then buffered events delivered)
+//   8. end of frame: deferred destroys and removals, then a requested scene load
+// Objects and behaviours created during a frame join from the next frame on.
+class World {
+public:
+    explicit World(WorldOptions options = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // --- clock and frames -------------------------------------------------
+    // Runs one frame at time `now` (seconds since start; the driver passes
+    // (frame - 1) / fps exactly).
+    void runFrame(double now);
+    std::uint64_t frame() const { return frame_; }  // the current or last frame; 1 for the first
+    double time() const { return time_; }
+    double deltaTime() const { return deltaTime_; }
+
+    // --- objects ----------------------------------------------------------
+    GameObject& createObject(std::string name, GameObject* parent = nullptr);
+    // Destroys the object and its subtree at the end of the frame; its
+    // behaviours get nothing more from now on. Safe at any moment.
+    void destroy(GameObject& object);
+    // The first active object of that name in authored order, across the
+    // loaded scene and the kept-alive objects; O(1) on average.
+    GameObject* find(std::string_view name) const;
+    // As find, but throws ContentError ("no active object named \"x\"").
+    GameObject& get(std::string_view name) const;
+    // The one live behaviour of type B (nullptr when none).
+    template <class B>
+    B* findBehaviourOfType() const {
+        auto it = byType_.find(std::type_index(typeid(B)));
+        if (it == byType_.end()) return nullptr;
+        for (Behaviour* b : it->second)
+            if (!b->removed()) return static_cast<B*>(b);
+        return nullptr;
+    }
+    // Every live object (scene and kept-alive), roots first then depth-first
+    // in authored order. For drawing, dumps and tools; not for game lookups.
+    void forEachObject(const std::function<void(GameObject&)>& fn) const;
+    std::vector<GameObject*> roots() const;
+    size_t objectCount() const;
+
+    // --- scenes -----------------------------------------------------------
+    void setSceneProvider(SceneProvider* provider) { provider_ = provider; }
+    // Asks for a load at the end of this frame; the last request of a frame
+    // wins and a warning names the ones it replaced.
+    void loadScene(std::string_view name);
+    // Loads at once (start-up, tests). On failure logs the error, keeps the
+    // current scene and returns the failure.
+    SceneProvider::Failure loadSceneNow(std::string_view name);
+    const std::string& sceneName() const { return sceneName_; }
+    // The failure of the last load attempt (None after a success).
+    SceneProvider::Failure lastLoadFailure() const { return lastFailure_; }
+
+    // --- services ---------------------------------------------------------
+    Log& log() { return log_; }
+    Input& input() { return input_; }
+    Camera& camera() { return camera_; }
+    TweenService& tweens() { return *tweens_; }
+    SequenceScheduler& sequences() { return sequences_; }
+    IntStore& store() { return *store_; }
+    AssetTable& assets() { return assets_; }
+    Random& random() { return random_; }
+    AppServices& app() { return app_; }
+
+    void openUrl(std::string_view url);  // recorded and reported
+    void quit();                         // recorded and reported
+
+    void addObserver(WorldObserver* observer);
+    void removeObserver(WorldObserver* observer);
+    const std::vector<WorldObserver*>& observers() const { return observers_; }
+    // Reports a script-level event to every observer.
+    void emitEvent(std::string_view name, std::span<const WorldObserver::Field> fields);
+
+    // Calls the named handler, or starts the named sequence, of the first
+    // behaviour on `target` whose class has it; logs a warning if none does.
+    void sendMessage(GameObject& target, std::string_view method, std::optional<int> argument = {});
+
+    // Runs `fn` as a callback of `behaviour` (or of the engine when null):
+    // anything it throws is logged with the scene, the behaviour and the
+    // callback name, and swallowed. Returns false when it threw.
+    bool guarded(const Behaviour* behaviour, std::string_view callback, const std::function<void()>& fn);
+    // The error line for a failed callback; also used by the sequence scheduler.
+    void reportFault(const Behaviour* behaviour, std::string_view callback, std::string_view what);
+
+    // Wakes a behaviour that was added with its fields still to be bound
+    // (the loader binds, then calls this).
+    void awaken(Behaviour& behaviour);
+
+    // The object currently pressed by the pointer, if any.
+    GameObject* pressedObject() const;
+
+private:
+    friend class GameObject;
+    struct Index;
+    // Called by GameObject.
+    void onRenamed(GameObject& object, const std::string& oldName);
+    void onActiveChanged(GameObject& object);
+    void onBehaviourAdded(Behaviour& behaviour);
+    void onBehaviourRemoved(Behaviour& behaviour);
+
+    void processPointer();
+    void runStarts();
+    void runUpdates();
+    void physicsStep();
+    void endOfFrame();
+    void applySceneLoad(const std::string& name);
+    void destroyNow(GameObject& object);
+
+    WorldOptions options_;
+    Log log_;
+    Input input_;
+    Camera camera_;
+    SequenceScheduler sequences_;
+    std::unique_ptr<TweenService> tweens_;
+    std::unique_ptr<IntStore> store_;
+    AssetTable assets_;
+    Random random_;
+    AppServices app_;
+    std::vector<WorldObserver*> observers_;
+    SceneProvider* provider_ = nullptr;
+
+    std::uint64_t frame_ = 0;
+    double time_ = 0.0;
+    double deltaTime_ = 0.0;
+    std::uint64_t nextOrder_ = 1;
+    std::string sceneName_;
+    std::optional<std::string> pendingLoad_;
+    SceneProvider::Failure lastFailure_ = SceneProvider::Failure::None;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;  // owning; roots and children alike
+    std::unique_ptr<Index> index_;                      // name index and other lookup tables
+    std::unordered_map<std::type_index, std::vector<Behaviour*>> byType_;
+    std::vector<Behaviour*> behaviours_;  // in the frame, in the order added
+    std::vector<Behaviour*> joining_;     // added this frame; join next frame
+    std::vector<GameObject*> destroyQueue_;
+    bool dirtyBehaviours_ = false;
+
+    // Pointer state.
+    bool pointerWasDown_ = false;
+    Ref<GameObject> pressed_;
+    Ref<GameObject> pressedButton_;
+};
+
+}  // namespace engine
