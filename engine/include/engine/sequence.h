@@ -82,6 +82,7 @@ struct SequenceRun {
     std::uint64_t waitFrame = 0;  // the frame in which the current wait began
     bool ended = false;
     bool running = false;
+    SequenceScheduler* scheduler = nullptr;  // the scheduler the run belongs to
 };
 
 // Runs sequences on the engine clock. Single-threaded.
@@ -131,6 +132,7 @@ private:
     void resumeRun(SequenceRun& run);
     void finish(SequenceRun& run);
     void compact();
+    SequenceRun* allocRun();
 
     std::vector<SequenceRun*> runs_;
     std::vector<SequenceRun*> freeRuns_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -30,16 +31,21 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
     static constexpr const char* kFileName = "store.dat";
+    // How many times the file has been written (tests, the benchmarks).
+    std::uint64_t writeCount() const { return writeCount_; }
 
 private:
     void load();
     void persist();
+    void report(const std::string& message) const;
 
     std::filesystem::path directory_;
     std::filesystem::path file_;
     Log* log_;
     std::map<std::string, int, std::less<>> values_;
     std::function<void(std::string_view, int)> listener_;
+    std::uint64_t writeCount_ = 0;
+    bool writeFailed_ = false;  // the last write failed (reported once until one succeeds)
 };
 
 }  // namespace engine

@@ -1,0 +1,49 @@
+#include "engine/log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace engine {
+
+std::string_view logLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "info";
+}
+
+void StderrSink::write(LogLevel level, std::string_view message) {
+    // One write per line, so lines from different sinks never interleave.
+    std::string line;
+    line.reserve(message.size() + 12);
+    line += '[';
+    line += logLevelName(level);
+    line += "] ";
+    line += message;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void CaptureSink::write(LogLevel level, std::string_view message) { lines_.push_back({level, std::string(message)}); }
+
+int CaptureSink::count(std::string_view message) const {
+    return static_cast<int>(
+        std::count_if(lines_.begin(), lines_.end(), [&](const Line& line) { return line.message == message; }));
+}
+
+void Log::addSink(LogSink* sink) {
+    if (sink == nullptr) return;
+    if (std::find(sinks_.begin(), sinks_.end(), sink) == sinks_.end()) sinks_.push_back(sink);
+}
+
+void Log::removeSink(LogSink* sink) { sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end()); }
+
+void Log::write(LogLevel level, std::string_view message) {
+    // By index: a sink may remove itself (or add another) while writing.
+    for (size_t i = 0; i < sinks_.size(); ++i) sinks_[i]->write(level, message);
+}
+
+}  // namespace engine
