@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,14 +15,23 @@ namespace apps {
 // What both front ends (the headless driver and the SDL2 game) set up the
 // same way: a world with the store in `dataDirectory`, every game behaviour
 // registered, scene files read from `contentDirectory`, the first scene loaded.
+// The camera's screen is set to screenWidth x screenHeight. Attach observers
+// (the trace, a ScriptRunner) between construction and start() to see the
+// first scene's events. The world is destroyed before a temporary data
+// directory is removed.
 struct SessionOptions {
-    std::filesystem::path contentDirectory;
+    std::filesystem::path contentDirectory;  // empty: defaultContentDirectory()
     std::filesystem::path dataDirectory;  // empty: a fresh temporary directory, removed with the session
     std::uint64_t seed = 1;
     int screenWidth = 720;
     int screenHeight = 1080;
     std::string adsMode = "fill";  // fill, nofill, offline, none
+    // Registers behaviours beyond the game's (the driver's test fixtures).
+    std::function<void(engine::BehaviourRegistry&)> extraRegistration;
 };
+
+// The project's content/ directory, baked in at build time.
+std::filesystem::path defaultContentDirectory();
 
 class Session {
 public:
@@ -35,6 +45,8 @@ public:
     engine::World& world() { return *world_; }
     const SessionOptions& options() const { return options_; }
     const std::filesystem::path& dataDirectory() const { return dataDirectory_; }
+    engine::BehaviourRegistry& registry() { return registry_; }
+    engine::SceneLoader& loader() { return *loader_; }
 
 private:
     SessionOptions options_;
