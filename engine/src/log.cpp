@@ -39,11 +39,22 @@ void Log::addSink(LogSink* sink) {
     if (std::find(sinks_.begin(), sinks_.end(), sink) == sinks_.end()) sinks_.push_back(sink);
 }
 
-void Log::removeSink(LogSink* sink) { sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end()); }
+void Log::removeSink(LogSink* sink) {
+    if (sink == nullptr) return;
+    if (writing_ > 0) {
+        // A sink removed while a line is written: blank it, drop it after.
+        std::replace(sinks_.begin(), sinks_.end(), sink, static_cast<LogSink*>(nullptr));
+        return;
+    }
+    sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
+}
 
 void Log::write(LogLevel level, std::string_view message) {
     // By index: a sink may remove itself (or add another) while writing.
-    for (size_t i = 0; i < sinks_.size(); ++i) sinks_[i]->write(level, message);
+    ++writing_;
+    for (size_t i = 0; i < sinks_.size(); ++i)
+        if (LogSink* sink = sinks_[i]) sink->write(level, message);
+    if (--writing_ == 0) sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), nullptr), sinks_.end());
 }
 
 }  // namespace engine

@@ -52,7 +52,8 @@ public:
     void error(std::string_view message) { write(LogLevel::Error, message); }
 
 private:
-    std::vector<LogSink*> sinks_;
+    std::vector<LogSink*> sinks_;  // nullptr: removed while writing, dropped after
+    int writing_ = 0;
 };
 
 }  // namespace engine

@@ -1,0 +1,338 @@
+// The sequence scheduler on its own: a clock stepped by hand, no world.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/sequence.h"
+#include "test_clock.h"
+
+namespace engine {
+namespace {
+
+using testing::frameTime;
+
+struct Fault {
+    const Behaviour* owner;
+    std::string sequence;
+    std::string what;
+};
+
+class SchedulerTest : public ::testing::Test {
+protected:
+    SequenceScheduler scheduler;
+    std::vector<Fault> faults;
+    std::uint64_t frame = 0;
+
+    SchedulerTest() {
+        scheduler.setFaultHandler([this](const Behaviour* owner, std::string_view seq, std::string_view what) {
+            faults.push_back({owner, std::string(seq), std::string(what)});
+        });
+    }
+    // Begins the next frame at 60 fps and resumes what is due.
+    void step() {
+        ++frame;
+        scheduler.setClock(frameTime(frame), frame);
+        scheduler.resumeDue();
+    }
+    void stepTo(std::uint64_t f) {
+        while (frame < f) step();
+    }
+    void beginFrame(std::uint64_t f) {
+        frame = f;
+        scheduler.setClock(frameTime(frame), frame);
+    }
+};
+
+Sequence record(std::vector<std::string>& log, std::string tag, double wait) {
+    log.push_back(tag + " begin");
+    co_await seconds(wait);
+    log.push_back(tag + " end");
+}
+
+TEST_F(SchedulerTest, FirstSegmentRunsInsideStart) {
+    std::vector<std::string> log;
+    beginFrame(1);
+    std::uint64_t id = scheduler.start(nullptr, "rec", record(log, "a", 1.0));
+    EXPECT_NE(id, 0u);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "a begin");
+    EXPECT_EQ(scheduler.liveCount(), 1u);
+}
+
+TEST_F(SchedulerTest, OneSecondWaitFromFrameOneResumesAtFrameSixtyOne) {
+    std::vector<std::uint64_t> resumedAt;
+    auto seq = [&]() -> Sequence {
+        co_await seconds(1.0);
+        resumedAt.push_back(scheduler.frame());
+    };
+    beginFrame(1);
+    scheduler.start(nullptr, "s", seq());
+    scheduler.resumeDue();
+    stepTo(60);
+    EXPECT_TRUE(resumedAt.empty());
+    step();  // frame 61, t = 1.0 exactly
+    ASSERT_EQ(resumedAt.size(), 1u);
+    EXPECT_EQ(resumedAt[0], 61u);
+    EXPECT_EQ(scheduler.liveCount(), 0u);
+}
+
+TEST_F(SchedulerTest, WaitResumesAtFirstFrameAtOrAfterDueDespiteRounding) {
+    // Started at frame 8 (t = 7/60) a 0.5 s wait is due at 37/60, frame 38;
+    // 7/60 + 0.5 and 37/60 need not be the same double.
+    std::vector<std::uint64_t> resumedAt;
+    auto seq = [&]() -> Sequence {
+        co_await seconds(0.5);
+        resumedAt.push_back(scheduler.frame());
+        co_await seconds(0.1);
+        resumedAt.push_back(scheduler.frame());
+    };
+    stepTo(8);
+    scheduler.start(nullptr, "s", seq());
+    stepTo(100);
+    ASSERT_EQ(resumedAt.size(), 2u);
+    EXPECT_EQ(resumedAt[0], 38u);
+    EXPECT_EQ(resumedAt[1], 44u);
+}
+
+TEST_F(SchedulerTest, ZeroWaitNeverResumesInItsStartingFrame) {
+    int segments = 0;
+    auto seq = [&]() -> Sequence {
+        ++segments;
+        co_await seconds(0);
+        ++segments;
+        co_await seconds(-3);  // negative: as 0
+        ++segments;
+    };
+    beginFrame(5);
+    scheduler.start(nullptr, "s", seq());
+    scheduler.resumeDue();  // same frame: nothing
+    scheduler.resumeDue();
+    EXPECT_EQ(segments, 1);
+    step();
+    EXPECT_EQ(segments, 2);
+    scheduler.resumeDue();  // the wait began in this frame
+    EXPECT_EQ(segments, 2);
+    step();
+    EXPECT_EQ(segments, 3);
+}
+
+TEST_F(SchedulerTest, WaitBegunDuringResumePassWaitsForALaterFrame) {
+    // A run resumed in frame f that waits 0 s is not resumed again in f even
+    // by a second pass.
+    int segments = 0;
+    auto seq = [&]() -> Sequence {
+        co_await seconds(0);
+        ++segments;
+        co_await seconds(0);
+        ++segments;
+    };
+    beginFrame(1);
+    scheduler.start(nullptr, "s", seq());
+    step();
+    scheduler.resumeDue();
+    EXPECT_EQ(segments, 1);
+    step();
+    EXPECT_EQ(segments, 2);
+}
+
+TEST_F(SchedulerTest, StartingTwiceRunsTwoIndependentRuns) {
+    std::vector<std::string> log;
+    beginFrame(1);
+    auto a = scheduler.start(nullptr, "rec", record(log, "a", 1.0));
+    stepTo(31);  // t = 0.5
+    auto b = scheduler.start(nullptr, "rec", record(log, "b", 1.0));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(scheduler.liveCount(), 2u);
+    stepTo(61);
+    EXPECT_EQ(log, (std::vector<std::string>{"a begin", "b begin", "a end"}));
+    stepTo(91);
+    EXPECT_EQ(log, (std::vector<std::string>{"a begin", "b begin", "a end", "b end"}));
+    EXPECT_EQ(scheduler.liveCount(), 0u);
+}
+
+TEST_F(SchedulerTest, SequenceWithoutWaitFinishesInsideStart) {
+    int ran = 0;
+    auto seq = [&]() -> Sequence {
+        ++ran;
+        co_return;
+    };
+    beginFrame(1);
+    EXPECT_EQ(scheduler.start(nullptr, "s", seq()), 0u);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(scheduler.liveCount(), 0u);
+    EXPECT_EQ(scheduler.start(nullptr, "s", Sequence{}), 0u);  // an empty one is refused
+}
+
+TEST_F(SchedulerTest, RunStartedDuringResumePassIsNotResumedInIt) {
+    std::vector<std::string> log;
+    auto outer = [&]() -> Sequence {
+        co_await seconds(0);
+        scheduler.start(nullptr, "inner", record(log, "inner", 0));
+    };
+    beginFrame(1);
+    scheduler.start(nullptr, "outer", outer());
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"inner begin"}));
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"inner begin", "inner end"}));
+}
+
+TEST_F(SchedulerTest, EndRunsOfEndsOnlyThatOwnersRuns) {
+    Behaviour a, b;
+    std::vector<std::string> log;
+    beginFrame(1);
+    scheduler.start(&a, "rec", record(log, "a", 0.1));
+    scheduler.start(&a, "rec", record(log, "a2", 0.1));
+    scheduler.start(&b, "rec", record(log, "b", 0.1));
+    EXPECT_EQ(scheduler.liveCountOf(a), 2u);
+    scheduler.endRunsOf(a);
+    EXPECT_EQ(scheduler.liveCountOf(a), 0u);
+    EXPECT_EQ(scheduler.liveCountOf(b), 1u);
+    stepTo(20);
+    EXPECT_EQ(log, (std::vector<std::string>{"a begin", "a2 begin", "b begin", "b end"}));
+}
+
+TEST_F(SchedulerTest, EndingFromInsideTheRunStopsItAtItsNextSuspension) {
+    Behaviour owner;
+    std::vector<std::string> log;
+    auto seq = [&]() -> Sequence {
+        log.push_back("one");
+        co_await seconds(0.1);
+        log.push_back("two");
+        scheduler.endRunsOf(owner);  // e.g. the object destroyed itself
+        log.push_back("rest of segment");
+        co_await seconds(0.1);
+        log.push_back("never");
+    };
+    beginFrame(1);
+    scheduler.start(&owner, "self", seq());
+    stepTo(60);
+    EXPECT_EQ(log, (std::vector<std::string>{"one", "two", "rest of segment"}));
+    EXPECT_EQ(scheduler.liveCount(), 0u);
+}
+
+TEST_F(SchedulerTest, EndingFromInsideTheFirstSegmentReturnsNoRun) {
+    Behaviour owner;
+    int after = 0;
+    auto seq = [&]() -> Sequence {
+        scheduler.endRunsOf(owner);
+        co_await seconds(0);
+        ++after;
+    };
+    beginFrame(1);
+    EXPECT_EQ(scheduler.start(&owner, "s", seq()), 0u);
+    stepTo(10);
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(scheduler.liveCount(), 0u);
+}
+
+TEST_F(SchedulerTest, OneRunEndingAnotherDuringThePass) {
+    Behaviour a, b;
+    std::vector<std::string> log;
+    auto killer = [&]() -> Sequence {
+        co_await seconds(0.5);
+        scheduler.endRunsOf(b);
+        log.push_back("killed b");
+    };
+    beginFrame(1);
+    scheduler.start(&a, "killer", killer());
+    scheduler.start(&b, "rec", record(log, "b", 0.5));  // due in the same frame, later in order
+    stepTo(40);
+    EXPECT_EQ(log, (std::vector<std::string>{"b begin", "killed b"}));
+}
+
+TEST_F(SchedulerTest, ExceptionEndsTheRunAndReportsIt) {
+    Behaviour owner;
+    int after = 0;
+    auto seq = [&]() -> Sequence {
+        co_await seconds(0.1);
+        throw std::runtime_error("no active object named \"comb1\"");
+        co_await seconds(0.1);
+        ++after;
+    };
+    std::vector<std::string> log;
+    beginFrame(1);
+    scheduler.start(&owner, "dot1fun", seq());
+    scheduler.start(&owner, "rec", record(log, "other", 0.5));
+    stepTo(60);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].owner, &owner);
+    EXPECT_EQ(faults[0].sequence, "dot1fun");
+    EXPECT_EQ(faults[0].what, "no active object named \"comb1\"");
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"other begin", "other end"}));  // the others go on
+}
+
+TEST_F(SchedulerTest, ExceptionInFirstSegmentIsReported) {
+    auto seq = []() -> Sequence {
+        throw 42;
+        co_return;
+    };
+    beginFrame(1);
+    EXPECT_EQ(scheduler.start(nullptr, "boom", seq()), 0u);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].sequence, "boom");
+    EXPECT_EQ(faults[0].what, "an unknown exception");
+}
+
+TEST_F(SchedulerTest, EndAllEndsEverything) {
+    Behaviour a;
+    std::vector<std::string> log;
+    beginFrame(1);
+    scheduler.start(&a, "rec", record(log, "a", 1));
+    scheduler.start(nullptr, "rec", record(log, "b", 1));
+    scheduler.endAll();
+    EXPECT_EQ(scheduler.liveCount(), 0u);
+    stepTo(100);
+    EXPECT_EQ(log.size(), 2u);
+}
+
+TEST_F(SchedulerTest, DumpListsLiveRunsByName) {
+    std::vector<std::string> log;
+    beginFrame(1);
+    scheduler.start(nullptr, "playwork", record(log, "a", 2));
+    scheduler.start(nullptr, "levelchng", record(log, "b", 0.5));
+    auto lines = scheduler.dump();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "playwork due at 2.000");
+    EXPECT_EQ(lines[1], "levelchng due at 0.500");
+    stepTo(31);
+    EXPECT_EQ(scheduler.dump(), (std::vector<std::string>{"playwork due at 2.000"}));
+}
+
+TEST_F(SchedulerTest, DestroyingTheSchedulerDestroysSuspendedFrames) {
+    // Leak-checked under the sanitizer build: the frames and their locals go.
+    auto scheduler2 = std::make_unique<SequenceScheduler>();
+    auto seq = []() -> Sequence {
+        std::string local(100, 'x');
+        co_await seconds(10);
+        local += "y";
+    };
+    scheduler2->start(nullptr, "s", seq());
+    scheduler2->start(nullptr, "s", seq());
+    EXPECT_EQ(scheduler2->liveCount(), 2u);
+    scheduler2.reset();
+}
+
+TEST(SequenceObject, UnstartedSequenceDestroysItsFrame) {
+    bool ran = false;
+    {
+        auto seq = [&]() -> Sequence {
+            ran = true;
+            co_return;
+        };
+        Sequence s = seq();
+        EXPECT_TRUE(s.valid());
+        Sequence moved = std::move(s);
+        EXPECT_FALSE(s.valid());
+        EXPECT_TRUE(moved.valid());
+        moved = seq();  // the first frame is destroyed here
+    }
+    EXPECT_FALSE(ran);
+}
+
+}  // namespace
+}  // namespace engine
