@@ -1,0 +1,382 @@
+#include "engine/tween.h"
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/world.h"
+
+namespace engine {
+
+// Storage: one dense vector of plain tween records (the part the per-frame
+// pass reads) and a parallel vector of the request's arguments (kept for the
+// replacement rule and the completion callback), both swap-removed. A map
+// from object to its slot per kind makes requests, replacement, pause and
+// removal O(1) instead of a scan. An object has at most one tween per kind.
+namespace {
+
+enum class Kind : std::uint8_t { Move, Scale, Rotate, Shake };
+constexpr int kKinds = 4;
+
+// Angles normalised into [0, 360).
+float normaliseAngle(float a) {
+    float r = std::fmod(a, 360.0f);
+    if (r < 0.0f) r += 360.0f;
+    if (r >= 360.0f) r -= 360.0f;
+    return r;
+}
+
+// The shortest signed turn from `from` to `to`, both normalised first.
+float shortestTurn(float from, float to) {
+    float d = normaliseAngle(to) - normaliseAngle(from);
+    if (d > 180.0f) d -= 360.0f;
+    if (d < -180.0f) d += 360.0f;
+    return d;
+}
+
+}  // namespace
+
+struct TweenService::Impl {
+    struct Record {
+        GameObject* object;
+        const Lifetime* life;  // kept alive by Args::lifeHold
+        Vec3 from;             // value when requested (shake: the rotation it began at)
+        Vec3 delta;            // to - from (shake: the amount)
+        Vec3 to;               // exact final value
+        double startTime;
+        double invDuration;    // 0 when the duration is 0
+        std::uint64_t requestFrame;
+        Kind kind;
+        Ease ease;
+        LoopMode loop;
+        bool local;
+        bool paused;
+    };
+    struct Args {
+        std::shared_ptr<const Lifetime> lifeHold;
+        TweenTarget target;  // unused by shakes
+        Vec3 amount{};       // shakes only
+        TweenOptions options;
+    };
+    struct Completion {
+        Ref<GameObject> target;
+        std::string method;
+    };
+    using Slots = std::array<std::int32_t, kKinds>;  // index into records, -1 = none
+
+    World& world;
+    std::vector<Record> records;
+    std::vector<Args> args;
+    std::unordered_map<const GameObject*, Slots> byObject;
+    std::vector<Completion> completions;
+    std::vector<Completion> running;  // completions being delivered
+
+    explicit Impl(World& w) : world(w) {
+        records.reserve(256);
+        args.reserve(256);
+        completions.reserve(32);
+        running.reserve(32);
+    }
+
+    static Slots emptySlots() { return {-1, -1, -1, -1}; }
+
+    Slots& slotsOf(const GameObject& object) {
+        auto it = byObject.find(&object);
+        if (it == byObject.end()) it = byObject.emplace(&object, emptySlots()).first;
+        return it->second;
+    }
+
+    // Removes record i (swap with the last), keeping the slot table right.
+    void removeAt(size_t i) {
+        const Record& dead = records[i];
+        if (auto it = byObject.find(dead.object); it != byObject.end()) {
+            std::int32_t& slot = it->second[static_cast<int>(dead.kind)];
+            if (slot == static_cast<std::int32_t>(i)) slot = -1;
+        }
+        const size_t last = records.size() - 1;
+        if (i != last) {
+            records[i] = records[last];
+            args[i] = std::move(args[last]);
+            if (auto it = byObject.find(records[i].object); it != byObject.end()) {
+                std::int32_t& slot = it->second[static_cast<int>(records[i].kind)];
+                if (slot == static_cast<std::int32_t>(last)) slot = static_cast<std::int32_t>(i);
+            }
+        }
+        records.pop_back();
+        args.pop_back();
+    }
+
+    Vec3 current(const GameObject& object, Kind kind, bool local) const {
+        const Transform& t = object.transform();
+        switch (kind) {
+            case Kind::Move: return local ? t.localPosition() : t.position();
+            case Kind::Scale: return t.localScale();
+            case Kind::Rotate:
+            case Kind::Shake: return local ? t.localEulerAngles() : t.eulerAngles();
+        }
+        return {};
+    }
+
+    static void apply(Record& r, Vec3 v) {
+        Transform& t = r.object->transform();
+        switch (r.kind) {
+            case Kind::Move:
+                if (r.local) {
+                    t.setLocalPosition(v);
+                } else {
+                    t.setPosition(v);
+                }
+                break;
+            case Kind::Scale: t.setLocalScale(v); break;
+            case Kind::Rotate:
+            case Kind::Shake:
+                if (r.local) {
+                    t.setLocalEulerAngles(v);
+                } else {
+                    t.setEulerAngles(v);
+                }
+                break;
+        }
+    }
+
+    static bool sameRequest(const Args& a, const TweenTarget& target, Vec3 amount, const TweenOptions& options) {
+        return a.target == target && a.amount == amount && a.options == options;
+    }
+
+    // A request of `kind`: the replacement rule, then a new record.
+    void request(GameObject& object, Kind kind, const TweenTarget& target, Vec3 amount, const TweenOptions& options) {
+        Slots& slots = slotsOf(object);
+        std::int32_t slot = slots[static_cast<int>(kind)];
+        const Lifetime* life = object.lifetime().get();
+        if (slot >= 0) {
+            const Record& old = records[static_cast<size_t>(slot)];
+            // An identical request leaves a running one alone; a paused one
+            // is replaced (later requests run).
+            if (old.life == life && !old.paused && sameRequest(args[static_cast<size_t>(slot)], target, amount, options))
+                return;
+        }
+
+        const bool local = options.local && kind != Kind::Scale;
+        Record r{};
+        r.object = &object;
+        r.life = life;
+        r.kind = kind;
+        r.ease = options.ease;
+        r.loop = options.loop;
+        r.local = local;
+        r.paused = false;
+        r.startTime = world.time();
+        r.requestFrame = world.frame();
+        r.from = current(object, kind, local);
+
+        float distance = 0.0f;
+        if (kind == Kind::Shake) {
+            r.delta = amount;
+            r.to = r.from;  // back exactly where it began
+            distance = amount.length();
+        } else {
+            Vec3 d{};
+            if (kind == Kind::Rotate) {
+                if (target.x) d.x = shortestTurn(r.from.x, *target.x);
+                if (target.y) d.y = shortestTurn(r.from.y, *target.y);
+                if (target.z) d.z = shortestTurn(r.from.z, *target.z);
+                r.to = r.from + d;
+            } else {
+                r.to = {target.x.value_or(r.from.x), target.y.value_or(r.from.y), target.z.value_or(r.from.z)};
+                d = r.to - r.from;
+            }
+            r.delta = d;
+            distance = d.length();
+        }
+
+        double duration = 1.0;
+        if (options.speed && std::isfinite(*options.speed) && *options.speed > 0.0f) {
+            duration = static_cast<double>(distance) / static_cast<double>(*options.speed);
+        } else if (options.time && std::isfinite(*options.time)) {
+            duration = std::max(0.0, static_cast<double>(*options.time));
+        }
+        r.invDuration = duration > 0.0 ? 1.0 / duration : 0.0;
+
+        if (slot >= 0) {
+            records[static_cast<size_t>(slot)] = r;
+            Args& a = args[static_cast<size_t>(slot)];
+            if (a.lifeHold.get() != life) a.lifeHold = object.lifetime();
+            a.target = target;
+            a.amount = amount;
+            a.options = options;
+        } else {
+            slots[static_cast<int>(kind)] = static_cast<std::int32_t>(records.size());
+            records.push_back(r);
+            args.push_back(Args{object.lifetime(), target, amount, options});
+        }
+    }
+
+    // The position along the curve at time `now`, and whether it is over.
+    static float progress(const Record& r, double now, bool& done) {
+        double elapsed = now - r.startTime;
+        if (elapsed < 0.0) elapsed = 0.0;
+        done = false;
+        if (r.invDuration == 0.0) {  // a zero duration: at the end at once
+            done = r.loop == LoopMode::None;
+            return 1.0f;
+        }
+        double f = elapsed * r.invDuration;
+        switch (r.loop) {
+            case LoopMode::None:
+                if (f >= 1.0) {
+                    done = true;
+                    return 1.0f;
+                }
+                return static_cast<float>(f);
+            case LoopMode::Loop: return static_cast<float>(f - std::floor(f));
+            case LoopMode::PingPong: {
+                double leg = std::floor(f);
+                double frac = f - leg;
+                bool back = std::fmod(leg, 2.0) != 0.0;
+                return static_cast<float>(back ? 1.0 - frac : frac);
+            }
+        }
+        return 1.0f;
+    }
+
+    void step(Record& r, double now, bool& done) {
+        float p = progress(r, now, done);
+        if (done) {
+            apply(r, r.to);
+            return;
+        }
+        if (r.kind == Kind::Shake) {
+            // A fresh offset of up to +/- amount per axis, shrinking to 0.
+            float k = 1.0f - p;
+            Random& random = world.random();
+            Vec3 v = r.from;
+            if (r.delta.x != 0.0f) v.x += random.range(-r.delta.x, r.delta.x) * k;
+            if (r.delta.y != 0.0f) v.y += random.range(-r.delta.y, r.delta.y) * k;
+            if (r.delta.z != 0.0f) v.z += random.range(-r.delta.z, r.delta.z) * k;
+            apply(r, v);
+            return;
+        }
+        float e = applyEase(r.ease, p);
+        apply(r, r.from + r.delta * e);
+    }
+
+    void advance(double now) {
+        const std::uint64_t frame = world.frame();
+        for (size_t i = 0; i < records.size();) {
+            Record& r = records[i];
+            if (!r.life->alive) {  // its object is gone: the tween dies with it
+                removeAt(i);
+                continue;
+            }
+            if (r.paused || r.requestFrame >= frame) {  // paused, or asked for in this frame
+                ++i;
+                continue;
+            }
+            bool done = false;
+            step(r, now, done);
+            if (done) {
+                Args& a = args[i];
+                if (!a.options.onComplete.empty()) {
+                    static const Ref<GameObject> kUnset{};
+                    Ref<GameObject> target =
+                        a.options.onCompleteTarget == kUnset ? r.object->ref() : a.options.onCompleteTarget;
+                    completions.push_back({std::move(target), std::move(a.options.onComplete)});
+                }
+                removeAt(i);
+                continue;
+            }
+            ++i;
+        }
+        deliverCompletions();
+    }
+
+    void deliverCompletions() {
+        if (completions.empty()) return;
+        running.swap(completions);
+        for (Completion& c : running) {
+            GameObject* target = c.target.get();
+            if (target == nullptr) {
+                world.log().warning("tween completion \"" + c.method + "\": its target object was destroyed");
+                continue;
+            }
+            world.sendMessage(*target, c.method);
+        }
+        running.clear();
+    }
+
+    void removeTweensOf(const GameObject& object) {
+        auto it = byObject.find(&object);
+        if (it == byObject.end()) return;
+        for (int k = 0; k < kKinds; ++k) {
+            std::int32_t slot = it->second[k];
+            if (slot >= 0) {
+                removeAt(static_cast<size_t>(slot));
+                it = byObject.find(&object);  // removeAt keeps the node, but re-find to be plain
+            }
+        }
+        byObject.erase(it);
+    }
+};
+
+void TweenService::Deleter::operator()(Impl* p) const { delete p; }
+
+TweenService::TweenService(World& world) : world_(world), impl_(new Impl(world)) {}
+
+void TweenService::moveTo(GameObject& object, TweenTarget target, TweenOptions options) {
+    impl_->request(object, Kind::Move, target, {}, options);
+}
+
+void TweenService::scaleTo(GameObject& object, TweenTarget target, TweenOptions options) {
+    impl_->request(object, Kind::Scale, target, {}, options);
+}
+
+void TweenService::rotateTo(GameObject& object, TweenTarget target, TweenOptions options) {
+    impl_->request(object, Kind::Rotate, target, {}, options);
+}
+
+void TweenService::shakeRotation(GameObject& object, Vec3 amount, TweenOptions options) {
+    impl_->request(object, Kind::Shake, TweenTarget{}, amount, options);
+}
+
+void TweenService::pause(GameObject& object) {
+    auto it = impl_->byObject.find(&object);
+    if (it == impl_->byObject.end()) return;
+    for (std::int32_t slot : it->second)
+        if (slot >= 0) impl_->records[static_cast<size_t>(slot)].paused = true;
+}
+
+void TweenService::advance(double now) { impl_->advance(now); }
+
+void TweenService::removeTweensOf(const GameObject& object) { impl_->removeTweensOf(object); }
+
+void TweenService::clear() {
+    impl_->records.clear();
+    impl_->args.clear();
+    impl_->byObject.clear();
+    impl_->completions.clear();
+}
+
+size_t TweenService::activeCount() const {
+    size_t n = 0;
+    for (const auto& r : impl_->records) n += (!r.paused && r.life->alive) ? 1 : 0;
+    return n;
+}
+
+size_t TweenService::activeCountOf(const GameObject& object) const {
+    auto it = impl_->byObject.find(&object);
+    if (it == impl_->byObject.end()) return 0;
+    size_t n = 0;
+    for (std::int32_t slot : it->second) {
+        if (slot < 0) continue;
+        const auto& r = impl_->records[static_cast<size_t>(slot)];
+        n += (!r.paused && r.life == object.lifetime().get() && r.life->alive) ? 1 : 0;
+    }
+    return n;
+}
+
+}  // namespace engine
