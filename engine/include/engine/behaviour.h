@@ -74,6 +74,7 @@ private:
     bool removed_ = false;
     bool started_ = false;
     bool awoken_ = false;
+    bool joined_ = false;  // in the frame's list (from the frame after it was added)
 };
 
 // Convenience base: ties a script class to its static description.

@@ -171,6 +171,9 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
     bool keepAcrossLoads_ = false;
+    bool registered_ = false;  // created by the world (not a free-standing object)
+    bool indexed_ = false;     // in the world's name index
+    bool joined_ = false;      // takes part in the frame (from the frame after its creation)
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     Transform transform_;

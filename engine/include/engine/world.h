@@ -152,6 +152,18 @@ private:
     void applySceneLoad(const std::string& name);
     void destroyNow(GameObject& object);
 
+    // Internals (world.cpp, world_pointer.cpp, world_physics.cpp).
+    void joinNewcomers();
+    void indexInsert(GameObject& object);
+    void indexRemove(GameObject& object);
+    void markDestroyed(GameObject& object);
+    void flushDestroyed();
+    void playOnStart(GameObject& object);
+    GameObject* hitTestObject(Vec2 world) const;
+    GameObject* hitTestButton(Vec2 world) const;
+    void deliverPointer(GameObject& object, int kind);
+    void deliverContacts();
+
     WorldOptions options_;
     Log log_;
     Input input_;

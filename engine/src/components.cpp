@@ -1,0 +1,182 @@
+#include "engine/components.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <numbers>
+#include <string>
+
+#include "engine/object.h"
+#include "engine/world.h"
+
+namespace engine {
+
+// --- Image -------------------------------------------------------------------
+
+void Image::setFillAmount(float amount) {
+    if (std::isnan(amount)) amount = 0.0f;
+    fillAmount_ = std::clamp(amount, 0.0f, 1.0f);
+}
+
+// --- Button ------------------------------------------------------------------
+
+Button::ListenerId Button::addListener(std::function<void()> listener) {
+    const ListenerId id = nextId_++;
+    listeners_.push_back({id, std::move(listener), false});
+    return id;
+}
+
+void Button::removeListener(ListenerId id) {
+    for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
+        if (it->id != id || it->removed) continue;
+        if (clicking_ > 0)
+            it->removed = true;  // erased when the click is over
+        else
+            listeners_.erase(it);
+        return;
+    }
+}
+
+size_t Button::listenerCount() const {
+    return static_cast<size_t>(std::count_if(listeners_.begin(), listeners_.end(), [](const Entry& e) { return !e.removed; }));
+}
+
+void Button::click() {
+    ++clicking_;
+    // Only the listeners present when the click began; ones added meanwhile
+    // are appended after `count`. Each listener is moved out while it runs, so
+    // the vector may grow under it, and put back afterwards.
+    const size_t count = listeners_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (listeners_[i].removed || !listeners_[i].fn) continue;
+        std::function<void()> fn = std::move(listeners_[i].fn);
+        listeners_[i].fn = nullptr;
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            object().world().reportFault(nullptr, "click of button \"" + object().name() + "\"", e.what());
+        } catch (...) {
+            object().world().reportFault(nullptr, "click of button \"" + object().name() + "\"", "unknown exception");
+        }
+        listeners_[i].fn = std::move(fn);
+    }
+    if (--clicking_ == 0) std::erase_if(listeners_, [](const Entry& e) { return e.removed; });
+}
+
+// --- AudioSource ---------------------------------------------------------------
+
+namespace {
+
+template <class F>
+void notifyObservers(World& world, F&& f) {
+    const auto& observers = world.observers();
+    for (size_t i = 0; i < observers.size(); ++i) f(*observers[i]);
+}
+
+}  // namespace
+
+void AudioSource::play() {
+    World& world = object().world();
+    playing_ = true;
+    startedAt_ = world.time();
+    notifyObservers(world, [&](WorldObserver& o) { o.onSound(object(), true); });
+}
+
+void AudioSource::stop() {
+    playing_ = false;
+    notifyObservers(object().world(), [&](WorldObserver& o) { o.onSound(object(), false); });
+}
+
+bool AudioSource::isPlaying() const {
+    if (!playing_) return false;
+    if (loop) return true;
+    if (clip == nullptr) return false;
+    return object().world().time() - startedAt_ < clip->lengthSeconds;
+}
+
+// --- ParticleSystem ------------------------------------------------------------
+
+ParticleSystem::ParticleSystem(GameObject& owner) : Component(owner) {}
+
+void ParticleSystem::play() {
+    if (particles_.empty() && maxParticles > 0) particles_.assign(static_cast<size_t>(maxParticles), Particle{});
+    emitting_ = true;
+    emitTime_ = 0.0;
+    emitCarry_ = 0.0f;
+    pendingBurst_ = burst;
+    notifyObservers(object().world(), [&](WorldObserver& o) { o.onParticles(object(), true); });
+}
+
+void ParticleSystem::stop() {
+    emitting_ = false;
+    pendingBurst_ = 0;
+    for (Particle& p : particles_) p.alive = false;
+    notifyObservers(object().world(), [&](WorldObserver& o) { o.onParticles(object(), false); });
+}
+
+bool ParticleSystem::isPlaying() const {
+    if (emitting_) return true;
+    return std::any_of(particles_.begin(), particles_.end(), [](const Particle& p) { return p.alive; });
+}
+
+void ParticleSystem::simulate(float dt, World& world) {
+    // Move the living particles.
+    for (Particle& p : particles_) {
+        if (!p.alive) continue;
+        p.age += dt;
+        if (p.age >= p.lifetime) {
+            p.alive = false;
+            continue;
+        }
+        p.velocity.y -= gravity * dt;
+        p.position = p.position + p.velocity * dt;
+    }
+    if (!emitting_) return;
+
+    // Emit: the rate over the part of dt that is still inside the emission
+    // time, plus a pending burst.
+    float emitDt = dt;
+    if (!looping) {
+        const double remaining = static_cast<double>(duration) - emitTime_;
+        emitDt = remaining <= 0.0 ? 0.0f : std::min(dt, static_cast<float>(remaining));
+    }
+    emitTime_ += dt;
+    const float wanted = std::max(0.0f, emissionRate) * emitDt + emitCarry_;
+    int count = static_cast<int>(std::floor(wanted));
+    emitCarry_ = wanted - static_cast<float>(count);
+    count += pendingBurst_;
+    pendingBurst_ = 0;
+    if (!looping && emitTime_ >= static_cast<double>(duration)) emitting_ = false;
+    if (count <= 0) return;
+
+    const Vec3 origin = object().transform().position();
+    constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
+    size_t slot = 0;
+    for (int k = 0; k < count; ++k) {
+        while (slot < particles_.size() && particles_[slot].alive) ++slot;
+        if (slot == particles_.size()) break;  // the pool is full
+        Particle& p = particles_[slot];
+        const float angle = (direction + world.random().range(-spread, spread)) * kDegToRad;
+        p.position = origin;
+        p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed, 0.0f};
+        p.age = 0.0f;
+        p.lifetime = lifetime;
+        p.alive = true;
+    }
+}
+
+// --- BoxCollider ---------------------------------------------------------------
+
+void BoxCollider::worldBounds(Vec2& min, Vec2& max) const {
+    const Transform& t = object().transform();
+    const Vec3 p = t.position();
+    const Vec3 s = t.lossyScale();
+    const float cx = p.x + offset.x * s.x;
+    const float cy = p.y + offset.y * s.y;
+    const float hw = size.x * std::fabs(s.x) * 0.5f;
+    const float hh = size.y * std::fabs(s.y) * 0.5f;
+    min = {cx - hw, cy - hh};
+    max = {cx + hw, cy + hh};
+}
+
+}  // namespace engine
