@@ -7,6 +7,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/sequence.h"
+#include "alloc_counter.h"
 #include "test_clock.h"
 
 namespace engine {
@@ -315,6 +316,35 @@ TEST_F(SchedulerTest, DestroyingTheSchedulerDestroysSuspendedFrames) {
     scheduler2->start(nullptr, "s", seq());
     EXPECT_EQ(scheduler2->liveCount(), 2u);
     scheduler2.reset();
+}
+
+Sequence twoWaits(int& counter) {
+    co_await seconds(0);
+    ++counter;
+    co_await seconds(0.05);
+    ++counter;
+}
+
+TEST_F(SchedulerTest, SteadyStateStartAndResumeDoNotAllocate) {
+    int counter = 0;
+    auto cycle = [&] {
+        for (int i = 0; i < 20; ++i) scheduler.start(nullptr, "twoWaits", twoWaits(counter));
+        for (int f = 0; f < 6; ++f) step();
+    };
+    cycle();  // warm-up: the pools and vectors grow to their peak
+    ASSERT_EQ(counter, 40);
+    ASSERT_EQ(scheduler.liveCount(), 0u);
+    testing::AllocationCounter count;
+    for (int round = 0; round < 10; ++round) cycle();
+    EXPECT_EQ(count.allocations(), 0u);
+    EXPECT_EQ(counter, 440);
+}
+
+TEST(AllocationCounter, CountsThisThreadsAllocations) {
+    testing::AllocationCounter count;
+    std::string s(100, 'x');
+    EXPECT_EQ(s.size(), 100u);
+    EXPECT_GE(count.allocations(), 1u);
 }
 
 TEST(SequenceObject, UnstartedSequenceDestroysItsFrame) {

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+namespace engine::testing {
+
+// Counts calls of the global operator new made on this thread while a
+// counter is alive (alloc_counter.cpp replaces operator new for the test
+// binary).
+//
+//     AllocationCounter count;
+//     ...steady-state work...
+//     EXPECT_EQ(count.allocations(), 0u);
+class AllocationCounter {
+public:
+    AllocationCounter();
+    ~AllocationCounter();
+    AllocationCounter(const AllocationCounter&) = delete;
+    AllocationCounter& operator=(const AllocationCounter&) = delete;
+    std::uint64_t allocations() const;
+
+private:
+    std::uint64_t start_;
+};
+
+}  // namespace engine::testing
