@@ -162,6 +162,7 @@ private:
     std::vector<std::string> scenesLoaded_;
     bool quit_ = false;
     bool loadRequested_ = false;
+    std::string requestedScene_;
 };
 
 }  // namespace apps

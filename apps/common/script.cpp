@@ -1,0 +1,312 @@
+#include "common/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <system_error>
+
+namespace apps {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (isBlank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// Cuts a comment: '#' at the start of the line or after a blank.
+std::string_view stripComment(std::string_view line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '#' && (i == 0 || isBlank(line[i - 1]))) return line.substr(0, i);
+    }
+    return line;
+}
+
+bool parseNumber(std::string_view word, double& out) {
+    if (word.empty()) return false;
+    const char* end = word.data() + word.size();
+    auto [p, ec] = std::from_chars(word.data(), end, out, std::chars_format::general);
+    return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+bool parseInteger(std::string_view word, long long& out) {
+    if (word.empty()) return false;
+    const char* end = word.data() + word.size();
+    auto [p, ec] = std::from_chars(word.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+// The last blank-separated word of `s` (trimmed) and what comes before it.
+bool splitLastWord(std::string_view s, std::string_view& before, std::string_view& last) {
+    size_t i = s.size();
+    while (i > 0 && !isBlank(s[i - 1])) --i;
+    if (i == 0) return false;  // one word only
+    last = s.substr(i);
+    before = trim(s.substr(0, i));
+    return true;
+}
+
+size_t wordCount(std::string_view s) {
+    size_t n = 0;
+    bool in = false;
+    for (char c : s) {
+        if (isBlank(c)) {
+            in = false;
+        } else if (!in) {
+            in = true;
+            ++n;
+        }
+    }
+    return n;
+}
+
+std::string quoted(std::string_view s) {
+    std::string out = "\"";
+    out += s;
+    out += '"';
+    return out;
+}
+
+class LineParser {
+public:
+    LineParser(int line, std::string_view word, std::string_view rest, ScriptError& error)
+        : line_(line), word_(word), rest_(rest), error_(error) {}
+
+    bool fail(const std::string& message) {
+        error_.line = line_;
+        error_.message = message;
+        return false;
+    }
+
+    bool noArgument() {
+        if (!rest_.empty()) return fail(std::string(word_) + " takes no argument, found " + quoted(rest_));
+        return true;
+    }
+
+    bool target(std::string_view text, Target& out) {
+        if (text.empty()) return fail(std::string(word_) + " needs a TARGET");
+        if (text.front() != '@') {
+            out.kind = Target::Kind::Name;
+            out.name = std::string(text);
+            return true;
+        }
+        std::string_view handler = text.substr(1);
+        out.kind = Target::Kind::Handler;
+        size_t colon = handler.find(':');
+        if (colon != std::string_view::npos) {
+            std::string_view arg = handler.substr(colon + 1);
+            handler = handler.substr(0, colon);
+            long long value = 0;
+            if (!parseInteger(arg, value) || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+                return fail(std::string(word_) + ": the handler argument in " + quoted(text) + " is not an integer");
+            out.argument = static_cast<int>(value);
+        }
+        if (handler.empty()) return fail(std::string(word_) + ": " + quoted(text) + " names no handler");
+        for (char c : handler) {
+            if (isBlank(c)) return fail(std::string(word_) + ": the handler name in " + quoted(text) + " has a blank");
+        }
+        out.name = std::string(handler);
+        return true;
+    }
+
+    bool seconds(std::string_view text, double& out, bool required) {
+        if (text.empty()) {
+            if (required) return fail(std::string(word_) + " needs SECONDS");
+            return true;
+        }
+        if (wordCount(text) != 1) return fail(std::string(word_) + " takes one number of seconds, found " + quoted(text));
+        if (!parseNumber(text, out)) return fail(std::string(word_) + ": " + quoted(text) + " is not a number of seconds");
+        if (out < 0) return fail(std::string(word_) + ": seconds must not be negative, found " + quoted(text));
+        return true;
+    }
+
+    bool count(std::string_view text, int& out, int minimum, const char* what) {
+        if (text.empty()) return fail(std::string(word_) + " needs " + what);
+        if (wordCount(text) != 1) return fail(std::string(word_) + " takes one " + what + ", found " + quoted(text));
+        long long value = 0;
+        if (!parseInteger(text, value)) return fail(std::string(word_) + ": " + quoted(text) + " is not a whole number");
+        if (value < minimum || value > std::numeric_limits<int>::max())
+            return fail(std::string(word_) + ": " + what + " must be at least " + std::to_string(minimum) + ", found " +
+                        quoted(text));
+        out = static_cast<int>(value);
+        return true;
+    }
+
+    // TEXT [SECONDS]: a last word that reads as a number is the limit.
+    bool textAndLimit(std::string_view text, Command& c, const char* what) {
+        if (text.empty()) return fail(std::string(word_) + " needs " + what);
+        c.seconds = kDefaultUntilLimit;
+        std::string_view before, last;
+        double limit = 0;
+        if (splitLastWord(text, before, last) && parseNumber(last, limit)) {
+            if (limit < 0) return fail(std::string(word_) + ": the limit must not be negative, found " + quoted(last));
+            c.seconds = limit;
+            text = before;
+        }
+        c.text = std::string(text);
+        return true;
+    }
+
+    bool parse(Command& c, const std::vector<ExtraCommand>& extras) {
+        c.word = std::string(word_);
+        if (word_ == "wait") {
+            c.kind = CommandKind::Wait;
+            return seconds(rest_, c.seconds, true);
+        }
+        if (word_ == "frames") {
+            c.kind = CommandKind::Frames;
+            return count(rest_, c.count, 0, "N");
+        }
+        if (word_ == "tap" || word_ == "press" || word_ == "dump") {
+            c.kind = word_ == "tap" ? CommandKind::Tap : word_ == "press" ? CommandKind::Press : CommandKind::Dump;
+            return target(rest_, c.target);
+        }
+        if (word_ == "drag") {
+            c.kind = CommandKind::Drag;
+            c.count = 1;
+            if (rest_.empty()) return fail("drag needs TO (a TARGET or a world point X,Y)");
+            std::string_view to = rest_;
+            std::string_view before, last;
+            long long frames = 0;
+            if (splitLastWord(rest_, before, last) && parseInteger(last, frames)) {
+                if (frames < 1 || frames > std::numeric_limits<int>::max())
+                    return fail("drag: FRAMES must be at least 1, found " + quoted(last));
+                c.count = static_cast<int>(frames);
+                to = before;
+            }
+            size_t comma = to.find(',');
+            if (comma != std::string_view::npos && to.find(',', comma + 1) == std::string_view::npos) {
+                double x = 0, y = 0;
+                if (parseNumber(to.substr(0, comma), x) && parseNumber(to.substr(comma + 1), y)) {
+                    c.point = engine::Vec2{static_cast<float>(x), static_cast<float>(y)};
+                    return true;
+                }
+            }
+            return target(to, c.target);
+        }
+        if (word_ == "release") {
+            c.kind = CommandKind::Release;
+            return noArgument();
+        }
+        if (word_ == "back") {
+            c.kind = CommandKind::Back;
+            return count(rest_, c.count, 1, "FRAMES");
+        }
+        if (word_ == "until-scene") {
+            c.kind = CommandKind::UntilScene;
+            if (rest_.empty()) return fail("until-scene needs NAME");
+            if (wordCount(rest_) > 2) return fail("until-scene takes NAME and an optional limit, found " + quoted(rest_));
+            if (!textAndLimit(rest_, c, "NAME")) return false;
+            std::string_view name, last;
+            if (wordCount(c.text) != 1 && splitLastWord(c.text, name, last))
+                return fail("until-scene: " + quoted(last) + " is not a number of seconds");
+            return true;
+        }
+        if (word_ == "until-log") {
+            c.kind = CommandKind::UntilLog;
+            return textAndLimit(rest_, c, "TEXT");
+        }
+        for (const ExtraCommand& extra : extras) {
+            if (extra.name != word_) continue;
+            c.kind = CommandKind::Extra;
+            if (extra.needsArgument && rest_.empty()) return fail(std::string(word_) + " needs an argument");
+            if (!extra.needsArgument && !rest_.empty()) return noArgument();
+            c.text = std::string(rest_);
+            return true;
+        }
+        return fail("unknown command " + quoted(word_));
+    }
+
+private:
+    int line_;
+    std::string_view word_;
+    std::string_view rest_;
+    ScriptError& error_;
+};
+
+}  // namespace
+
+std::string Target::text() const {
+    if (kind == Kind::Name) return name;
+    std::string s = "@" + name;
+    if (argument) s += ":" + std::to_string(*argument);
+    return s;
+}
+
+std::string_view commandName(CommandKind kind) {
+    switch (kind) {
+        case CommandKind::Wait: return "wait";
+        case CommandKind::Frames: return "frames";
+        case CommandKind::Tap: return "tap";
+        case CommandKind::Press: return "press";
+        case CommandKind::Drag: return "drag";
+        case CommandKind::Release: return "release";
+        case CommandKind::Back: return "back";
+        case CommandKind::UntilScene: return "until-scene";
+        case CommandKind::UntilLog: return "until-log";
+        case CommandKind::Dump: return "dump";
+        case CommandKind::Extra: return "extra";
+    }
+    return "?";
+}
+
+std::string ScriptError::describe(std::string_view file) const {
+    std::string s(file);
+    if (line > 0) s += " line " + std::to_string(line);
+    s += ": ";
+    s += message;
+    return s;
+}
+
+bool parseScript(std::string_view text, Script& script, ScriptError& error, const std::vector<ExtraCommand>& extras) {
+    script.commands.clear();
+    int lineNumber = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t eol = text.find('\n', pos);
+        if (eol == std::string_view::npos) eol = text.size();
+        std::string_view line = text.substr(pos, eol - pos);
+        pos = eol + 1;
+        ++lineNumber;
+        line = trim(stripComment(line));
+        if (line.empty()) continue;
+        size_t wordEnd = 0;
+        while (wordEnd < line.size() && !isBlank(line[wordEnd])) ++wordEnd;
+        std::string_view word = line.substr(0, wordEnd);
+        std::string_view rest = trim(line.substr(wordEnd));
+        Command command;
+        command.line = lineNumber;
+        LineParser parser(lineNumber, word, rest, error);
+        if (!parser.parse(command, extras)) {
+            script.commands.clear();
+            return false;
+        }
+        script.commands.push_back(std::move(command));
+    }
+    return true;
+}
+
+bool readScriptFile(const std::filesystem::path& file, Script& script, ScriptError& error,
+                    const std::vector<ExtraCommand>& extras) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error.line = 0;
+        error.message = "cannot read the script file";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        error.line = 0;
+        error.message = "cannot read the script file";
+        return false;
+    }
+    return parseScript(text.str(), script, error, extras);
+}
+
+}  // namespace apps

@@ -1,0 +1,77 @@
+#include "common/session.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+#include "game/registration.h"
+
+#ifndef SALON_DEFAULT_CONTENT_DIR
+#error "SALON_DEFAULT_CONTENT_DIR must name the project's content directory"
+#endif
+
+namespace apps {
+
+std::filesystem::path defaultContentDirectory() { return SALON_DEFAULT_CONTENT_DIR; }
+
+namespace {
+
+std::filesystem::path makeTemporaryDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "salon-data-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create a temporary data directory: " + std::string(std::strerror(errno)));
+    return pattern;
+}
+
+}  // namespace
+
+Session::Session(SessionOptions options) : options_(std::move(options)) {
+    if (options_.contentDirectory.empty()) options_.contentDirectory = defaultContentDirectory();
+    if (options_.dataDirectory.empty()) {
+        dataDirectory_ = makeTemporaryDirectory();
+        ownsDataDirectory_ = true;
+    } else {
+        dataDirectory_ = options_.dataDirectory;
+        std::error_code ec;
+        std::filesystem::create_directories(dataDirectory_, ec);
+        if (ec) throw std::runtime_error("cannot create the data directory " + dataDirectory_.string() + ": " + ec.message());
+    }
+    try {
+        game::registerBehaviours(registry_);
+        if (options_.extraRegistration) options_.extraRegistration(registry_);
+        engine::WorldOptions worldOptions;
+        worldOptions.dataDirectory = dataDirectory_;
+        worldOptions.seed = options_.seed;
+        world_ = std::make_unique<engine::World>(worldOptions);
+        world_->camera().setScreenSize(options_.screenWidth, options_.screenHeight);
+        loader_ = std::make_unique<engine::SceneLoader>(options_.contentDirectory, registry_, world_->assets());
+        world_->setSceneProvider(loader_.get());
+    } catch (...) {
+        world_.reset();
+        if (ownsDataDirectory_) {
+            std::error_code ec;
+            std::filesystem::remove_all(dataDirectory_, ec);
+        }
+        throw;
+    }
+}
+
+Session::~Session() {
+    // The loader refers to the world's asset table, so it goes first; the
+    // world (and its store) goes before its data directory is removed.
+    if (world_) world_->setSceneProvider(nullptr);
+    loader_.reset();
+    world_.reset();
+    if (ownsDataDirectory_) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDirectory_, ec);
+    }
+}
+
+bool Session::start(const std::string& firstScene) {
+    return world_->loadSceneNow(firstScene) == engine::SceneProvider::Failure::None;
+}
+
+}  // namespace apps
