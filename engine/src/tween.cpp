@@ -21,6 +21,7 @@ namespace engine {
 namespace {
 
 enum class Kind : std::uint8_t { Move, Scale, Rotate, Shake };
+constexpr double kTimeTolerance = 1e-9;
 constexpr int kKinds = 4;
 
 // Angles normalised into [0, 360).
@@ -161,7 +162,11 @@ struct TweenService::Impl {
                 return;
         }
 
-        const bool local = options.local && kind != Kind::Scale;
+        // Scale is always local. A shake works on the local angles, so it is
+        // back exactly where it began (for the 2D case, rotations about z,
+        // local and world offsets are the same). For a root object world and
+        // local values are the same; the local ones are exact and cheaper.
+        const bool local = kind == Kind::Scale || kind == Kind::Shake || options.local || object.parent() == nullptr;
         Record r{};
         r.object = &object;
         r.life = life;
@@ -225,7 +230,9 @@ struct TweenService::Impl {
             done = r.loop == LoopMode::None;
             return 1.0f;
         }
-        double f = elapsed * r.invDuration;
+        // As for waits, a frame within 1 ns of a boundary counts as past it,
+        // so (f - 1) / fps frame times hit durations such as 0.4 s exactly.
+        double f = (elapsed + kTimeTolerance) * r.invDuration;
         switch (r.loop) {
             case LoopMode::None:
                 if (f >= 1.0) {
@@ -298,6 +305,10 @@ struct TweenService::Impl {
     void deliverCompletions() {
         if (completions.empty()) return;
         running.swap(completions);
+        struct Clear {
+            std::vector<Completion>& list;
+            ~Clear() { list.clear(); }  // also if a callback throws
+        } clear{running};
         for (Completion& c : running) {
             GameObject* target = c.target.get();
             if (target == nullptr) {
@@ -306,7 +317,6 @@ struct TweenService::Impl {
             }
             world.sendMessage(*target, c.method);
         }
-        running.clear();
     }
 
     void removeTweensOf(const GameObject& object) {
