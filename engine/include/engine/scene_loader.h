@@ -16,6 +16,14 @@ class AssetTable;
 // "<content>/sprites/", sounds under "<content>/sounds/"), checks them
 // completely against the behaviour registry, and builds them into a world.
 // The file format is described in docs/scene-format.md.
+//
+// prepare() does all the reading and checking (every sprite and sound file,
+// every reference, field and handler); a scene that fails is never half
+// built. instantiate() only creates the objects, sets their components, binds
+// fields and click listeners, and then adds the behaviours in authored order
+// (each wakes as it is added, after every field of the scene is bound).
+// Field setters (FieldInfo::set) run on behaviours not yet attached to an
+// object, so they must only store the value.
 class SceneLoader : public SceneProvider {
 public:
     SceneLoader(std::filesystem::path contentDirectory, const BehaviourRegistry& registry, AssetTable& assets);
@@ -28,10 +36,18 @@ public:
 
     const std::filesystem::path& contentDirectory() const { return content_; }
 
+    // How many WAV headers this loader has read. A sound file is read again
+    // only when its size or modification time changed.
+    std::size_t soundFilesRead() const;
+
 private:
+    struct Cache;
+    double soundLength(const std::filesystem::path& file);
+
     std::filesystem::path content_;
     const BehaviourRegistry& registry_;
     AssetTable& assets_;
+    std::unique_ptr<Cache> cache_;
 };
 
 }  // namespace engine

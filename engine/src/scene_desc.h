@@ -1,0 +1,232 @@
+#pragma once
+
+// Internal to the scene loader: the checked description of a scene file that
+// prepare() produces and instantiate() builds. Nothing here touches a World
+// until buildScene.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets.h"
+#include "engine/math.h"
+#include "engine/registry.h"
+
+namespace engine {
+class World;
+}
+
+namespace engine::scene {
+
+// Keeps the keys in file order, so the first error reported is the first in
+// the file.
+using Json = nlohmann::ordered_json;
+
+// A complete message: file, JSON pointer, what was expected and found.
+class SceneError : public std::runtime_error {
+public:
+    explicit SceneError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// ---- numbered copies (scene_repeat.cpp) --------------------------------------
+
+// One copy made by a "repeat" block.
+struct CopyFrame {
+    int outer = -1;  // the copy this one lies inside, or -1
+    int i = 0;
+    int n = 0;
+    int count = 0;
+    std::string objectPath;  // JSON pointer of the repeated object
+};
+
+// One object of the expanded tree, in depth-first authored order.
+struct Site {
+    const Json* node = nullptr;
+    std::string path;  // JSON pointer of the object as written
+    int parent = -1;   // index of the parent site
+    int copy = -1;     // innermost copy frame, or -1
+    bool repeated = false;  // this very object is a copy (its position is offset)
+    Vec3 offset{};
+};
+
+struct Expansion {
+    std::vector<Site> sites;
+    std::vector<CopyFrame> copies;
+};
+
+// Upper bound on the objects one scene file may expand to.
+inline constexpr std::size_t kMaxObjects = 100000;
+
+// Expands `objects` (the top-level array) with its children and repeats.
+// Checks that every object is a JSON object, "children" arrays and "repeat"
+// blocks. Throws SceneError.
+Expansion expandObjects(const Json& objects, const std::string& label);
+// `text` with {i} and {n} replaced by the innermost copy's values.
+std::string substitute(std::string_view text, const Expansion& expansion, int copy);
+// " (in copy i=3, n=4 of /objects/4)" for errors, or "" outside copies.
+std::string copySuffix(const Expansion& expansion, int copy);
+// A whole-string decimal integer ("-3", "12"), or nothing.
+std::optional<int> readInteger(std::string_view text);
+
+// ---- shared error helpers (scene_parse.cpp) ---------------------------------
+
+// "number 3", "string \"abc\"", "null", "true", "an array of 2 elements", ...
+std::string describeJson(const Json& value);
+// Appends a JSON-pointer segment (escaping '~' and '/').
+void appendPointer(std::string& path, std::string_view key);
+[[noreturn]] void throwSceneError(const std::string& label, const std::string& path, const std::string& message,
+                                  const std::string& suffix = {});
+
+// ---- the checked description -------------------------------------------------
+
+struct ObjIndex {
+    int index = -1;  // -1 = null
+};
+struct CompIndex {
+    int index = -1;
+    ComponentKind kind = ComponentKind::SpriteRenderer;
+};
+struct SpriteIndex {
+    int index = -1;  // into SceneDesc::sprites; -1 = none
+};
+struct SoundIndex {
+    int index = -1;  // into SceneDesc::sounds; -1 = none
+};
+// In FieldValue's order.
+using BoundValue = std::variant<ObjIndex, CompIndex, SpriteIndex, std::vector<SpriteIndex>, std::vector<ObjIndex>, float,
+                                int, std::string, Vec3>;
+
+struct FieldBinding {
+    const FieldInfo* info = nullptr;
+    BoundValue value;
+};
+
+struct BehaviourDesc {
+    const BehaviourClass* cls = nullptr;
+    std::optional<bool> enabled;
+    std::vector<FieldBinding> fields;
+};
+
+struct SpriteRendererDesc {
+    std::optional<SpriteIndex> sprite;
+    std::optional<Color> color;
+    std::optional<bool> enabled;
+    std::optional<int> order;
+    std::optional<Vec2> size;
+};
+
+struct ImageDesc {
+    std::optional<SpriteIndex> sprite;
+    std::optional<Color> color;
+    std::optional<bool> enabled;
+    std::optional<Vec2> size;
+    std::optional<bool> filled;
+    std::optional<float> fill;
+};
+
+struct ClickDesc {
+    int target = -1;
+    std::string handler;
+    std::optional<int> arg;
+    const HandlerInfo* info = nullptr;  // the handler of the first behaviour on the target that has it
+};
+
+struct ButtonDesc {
+    std::optional<bool> enabled;
+    std::optional<bool> interactable;
+    std::vector<ClickDesc> onClick;
+};
+
+struct TextDesc {
+    std::optional<std::string> text;
+    std::optional<Color> color;
+    std::optional<float> fontSize;
+    std::optional<Vec2> size;
+    std::optional<bool> enabled;
+};
+
+struct AudioDesc {
+    std::optional<SoundIndex> clip;
+    std::optional<bool> loop;
+    std::optional<bool> playOnStart;
+    std::optional<float> volume;
+};
+
+struct ParticlesDesc {
+    std::optional<float> rate, duration, lifetime, speed, direction, spread, gravity, size;
+    std::optional<int> burst, max, order;
+    std::optional<bool> looping, collides, playOnStart;
+    std::optional<Color> color;
+    std::optional<SpriteIndex> sprite;
+};
+
+struct ColliderDesc {
+    std::optional<Vec2> size;
+    std::optional<Vec2> offset;
+    std::optional<bool> enabled;
+    std::optional<bool> trigger;
+};
+
+struct ObjectDesc {
+    std::string name;
+    int parent = -1;  // index into SceneDesc::objects (always before this one)
+    std::optional<std::string> tag;
+    bool active = true;
+    bool keepAcrossLoads = false;
+    std::optional<Vec3> position, rotation, scale;
+    std::optional<SpriteRendererDesc> sprite;
+    std::optional<ImageDesc> image;
+    std::optional<ButtonDesc> button;
+    std::optional<TextDesc> text;
+    std::optional<AudioDesc> audio;
+    std::optional<ParticlesDesc> particles;
+    std::optional<ColliderDesc> collider;
+    std::vector<BehaviourDesc> behaviours;
+};
+
+struct SpriteFile {
+    std::string name;  // as written, e.g. "ui/play.svg"
+    std::filesystem::path path;
+};
+struct SoundFile {
+    std::string name;
+    std::filesystem::path path;
+    double lengthSeconds = 0.0;
+};
+
+struct SceneDesc {
+    std::optional<float> cameraSize;
+    std::optional<float> cameraAspect;
+    std::optional<Color> cameraBackground;
+    std::vector<ObjectDesc> objects;  // depth-first, authored order
+    std::vector<SpriteFile> sprites;
+    std::vector<SoundFile> sounds;
+    std::size_t behaviourCount = 0;
+};
+
+// ---- parsing (scene_parse.cpp) ------------------------------------------------
+
+struct ParseEnv {
+    std::filesystem::path contentDirectory;
+    const BehaviourRegistry* registry = nullptr;
+    // The length of a WAV file; throws WavError (the loader caches these).
+    std::function<double(const std::filesystem::path&)> soundLength;
+};
+
+// Reads and checks a whole scene file. Throws SceneError with the first fault.
+SceneDesc parseScene(std::string_view text, const std::string& label, const ParseEnv& env);
+
+// ---- building (scene_build.cpp) -----------------------------------------------
+
+// Builds a checked scene into the world. Cannot fail on content.
+void buildScene(const SceneDesc& desc, std::span<const Sprite> sprites, std::span<const Sound> sounds, World& world);
+
+}  // namespace engine::scene

@@ -1,0 +1,779 @@
+// Scene file → checked scene description (docs/scene-format.md). Every fault
+// is found here, before anything touches a World: unknown keys, wrong kinds,
+// references, handlers, sprite and sound files (sounds are read for their
+// length). The first fault is thrown as a SceneError naming the file, the JSON
+// pointer, what was expected and what was found.
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <system_error>
+#include <unordered_map>
+
+#include "engine/wav_info.h"
+#include "scene_desc.h"
+
+namespace engine::scene {
+
+// ---- shared helpers -------------------------------------------------------------
+
+std::string describeJson(const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return v.get<bool>() ? "true" : "false";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+        case Json::value_t::number_float: return "number " + v.dump();
+        case Json::value_t::string: {
+            std::string s = v.get_ref<const std::string&>();
+            if (s.empty()) return "an empty string";
+            if (s.size() > 60) s = s.substr(0, 57) + "...";
+            return "string " + Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+        }
+        case Json::value_t::array:
+            if (v.empty()) return "an empty array";
+            return "an array of " + std::to_string(v.size()) + (v.size() == 1 ? " element" : " elements");
+        case Json::value_t::object: return "an object";
+        default: return "nothing";
+    }
+}
+
+void appendPointer(std::string& path, std::string_view key) {
+    path += '/';
+    for (char c : key) {
+        if (c == '~') path += "~0";
+        else if (c == '/') path += "~1";
+        else path += c;
+    }
+}
+
+void throwSceneError(const std::string& label, const std::string& path, const std::string& message,
+                     const std::string& suffix) {
+    throw SceneError(label + ": " + (path.empty() ? std::string("top level") : path) + ": " + message + suffix);
+}
+
+namespace {
+
+std::string quote(std::string_view s) {
+    std::string out = "\"";
+    out += s;
+    out += '"';
+    return out;
+}
+
+// Edit distance counting a swap of neighbours as one edit (optimal string
+// alignment), for "did you mean" hints.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    const std::size_t w = b.size() + 1;
+    std::vector<std::size_t> d((a.size() + 1) * w);
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i * w] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            std::size_t v = std::min({d[(i - 1) * w + j] + 1, d[i * w + j - 1] + 1, d[(i - 1) * w + j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) v = std::min(v, d[(i - 2) * w + j - 2] + 1);
+            d[i * w + j] = v;
+        }
+    }
+    return d[a.size() * w + b.size()];
+}
+
+// ", did you mean \"x\"?" when one candidate is close, else "".
+template <class Range>
+std::string didYouMean(std::string_view word, const Range& candidates) {
+    std::string_view best;
+    std::size_t bestDistance = SIZE_MAX;
+    for (std::string_view c : candidates) {
+        std::size_t d = editDistance(word, c);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = c;
+        }
+    }
+    std::size_t limit = word.size() <= 4 ? 1 : (word.size() <= 8 ? 2 : 3);
+    if (best.empty() || bestDistance > limit) return {};
+    return "; did you mean " + quote(best) + "?";
+}
+
+std::string_view blockKeyOf(ComponentKind kind) {
+    switch (kind) {
+        case ComponentKind::SpriteRenderer: return "sprite";
+        case ComponentKind::Image: return "image";
+        case ComponentKind::Button: return "button";
+        case ComponentKind::Text: return "text";
+        case ComponentKind::AudioSource: return "audio";
+        case ComponentKind::ParticleSystem: return "particles";
+        case ComponentKind::BoxCollider: return "collider";
+    }
+    return "?";
+}
+
+std::string withArticle(std::string_view noun) {
+    bool vowel = !noun.empty() && std::string_view("AEIOUaeiou").find(noun[0]) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + std::string(noun);
+}
+
+unsigned maskOf(ComponentKind kind) { return 1u << static_cast<unsigned>(kind); }
+
+constexpr ComponentKind kAllKinds[] = {ComponentKind::SpriteRenderer, ComponentKind::Image,
+                                       ComponentKind::Button,         ComponentKind::Text,
+                                       ComponentKind::AudioSource,    ComponentKind::ParticleSystem,
+                                       ComponentKind::BoxCollider};
+
+bool escapesDirectory(const std::string& name) {
+    std::filesystem::path p(name);
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory() || name.front() == '/' || name.front() == '\\')
+        return true;
+    for (const auto& part : p)
+        if (part == "..") return true;
+    return false;
+}
+
+std::string lowerExtension(const std::string& name) {
+    std::string ext = std::filesystem::path(name).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// A click binding whose handler is checked once every object's behaviours
+// are known.
+struct PendingClick {
+    int object = -1;
+    std::size_t entry = 0;
+    int copy = -1;
+    std::string path;  // of the onClick entry
+};
+
+class Parser {
+public:
+    Parser(const std::string& label, const ParseEnv& env) : label_(label), env_(env) {}
+
+    SceneDesc run(std::string_view text) {
+        Json root = parseJson(text);
+        if (!root.is_object())
+            fail("expected a scene (an object with \"objects\" and optionally \"camera\"), found " + describeJson(root));
+        const Json* objects = nullptr;
+        for (const auto& [key, value] : root.items()) {
+            Seg g(*this, key);
+            if (key == "camera") camera(value);
+            else if (key == "objects") objects = &value;
+            else fail("unknown key " + quote(key) + " at the top level (expected one of: camera, objects)" +
+                      didYouMean(key, std::initializer_list<std::string_view>{"camera", "objects"}));
+        }
+        if (objects != nullptr) exp_ = expandObjects(*objects, label_);
+        desc_.objects.reserve(exp_.sites.size());
+        masks_.reserve(exp_.sites.size());
+        for (std::size_t k = 0; k < exp_.sites.size(); ++k) indexObject(k);
+        for (std::size_t k = 0; k < exp_.sites.size(); ++k) readObject(k);
+        checkClicks();
+        return std::move(desc_);
+    }
+
+private:
+    // ---- error position ----
+    struct Seg {
+        Parser& p;
+        std::size_t len;
+        Seg(Parser& parser, std::string_view key) : p(parser), len(parser.path_.size()) { appendPointer(p.path_, key); }
+        Seg(Parser& parser, std::size_t index) : p(parser), len(parser.path_.size()) {
+            p.path_ += '/';
+            p.path_ += std::to_string(index);
+        }
+        ~Seg() { p.path_.resize(len); }
+        Seg(const Seg&) = delete;
+        Seg& operator=(const Seg&) = delete;
+    };
+
+    [[noreturn]] void fail(const std::string& message) {
+        throwSceneError(label_, path_, message, copySuffix(exp_, copy_));
+    }
+
+    void at(const Site& site) {
+        path_ = site.path;
+        copy_ = site.copy;
+    }
+
+    Json parseJson(std::string_view text) {
+        try {
+            return Json::parse(text.begin(), text.end());
+        } catch (const Json::parse_error& e) {
+            std::size_t offset = e.byte == 0 ? 0 : e.byte - 1;
+            if (offset > text.size()) offset = text.size();
+            std::size_t line = 1;
+            std::size_t lineStart = 0;
+            for (std::size_t k = 0; k < offset; ++k)
+                if (text[k] == '\n') {
+                    ++line;
+                    lineStart = k + 1;
+                }
+            std::size_t column = offset - lineStart + 1;
+            std::string what = e.what();
+            if (auto k = what.find("parse error"); k != std::string::npos)
+                if (auto c = what.find(": ", k); c != std::string::npos) what = what.substr(c + 2);
+            throw SceneError(label_ + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
+                             ": malformed JSON: " + what);
+        }
+    }
+
+    // ---- plain values (at path_) ----
+    bool boolean(const Json& v) {
+        if (!v.is_boolean()) fail("expected true or false, found " + describeJson(v));
+        return v.get<bool>();
+    }
+
+    float number(const Json& v) {
+        if (!v.is_number()) fail("expected a number, found " + describeJson(v));
+        double d = v.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) fail("expected a number in float range, found " + describeJson(v));
+        return static_cast<float>(d);
+    }
+
+    float numberAtLeast(const Json& v, float lo, bool inclusive) {
+        float f = number(v);
+        if (inclusive ? f < lo : f <= lo) {
+            std::string bound = Json(lo).dump();
+            fail(std::string("expected a number ") + (inclusive ? "of at least " : "greater than ") + bound + ", found " +
+                 describeJson(v));
+        }
+        return f;
+    }
+
+    int integer(const Json& v, int lo = INT32_MIN, int hi = INT32_MAX, bool stringsToo = false) {
+        double d = 0.0;
+        bool ok = false;
+        if (v.is_number()) {
+            d = v.get<double>();
+            ok = std::isfinite(d) && std::floor(d) == d;
+        } else if (stringsToo && v.is_string()) {
+            const std::string& raw = v.get_ref<const std::string&>();
+            std::string s = substitute(raw, exp_, copy_);
+            if (auto n = readInteger(s)) {
+                d = *n;
+                ok = true;
+            } else {
+                fail("expected an integer (or a string that reads as one after {i}/{n} replacement), found " +
+                     describeJson(v) + (s != raw ? " (" + quote(s) + " after replacement)" : std::string()));
+            }
+        }
+        if (!ok)
+            fail(std::string("expected an integer") +
+                 (stringsToo ? " (or a string that reads as one after {i}/{n} replacement)" : "") + ", found " +
+                 describeJson(v));
+        if (d < lo || d > hi) {
+            std::string range = lo == INT32_MIN ? "of at most " + std::to_string(hi)
+                                : hi == INT32_MAX ? "of at least " + std::to_string(lo)
+                                                  : "from " + std::to_string(lo) + " to " + std::to_string(hi);
+            fail("expected an integer " + range + ", found " + describeJson(v));
+        }
+        return static_cast<int>(d);
+    }
+
+    std::string text(const Json& v, std::string_view what) {
+        if (!v.is_string()) fail("expected " + std::string(what) + ", found " + describeJson(v));
+        return substitute(v.get_ref<const std::string&>(), exp_, copy_);
+    }
+
+    // `n` numbers, element errors at their index.
+    template <std::size_t N>
+    std::array<float, N> numbers(const Json& v, std::string_view what) {
+        if (!v.is_array() || v.size() != N) fail("expected " + std::string(what) + ", found " + describeJson(v));
+        std::array<float, N> out{};
+        for (std::size_t k = 0; k < N; ++k) {
+            Seg g(*this, k);
+            out[k] = number(v[k]);
+        }
+        return out;
+    }
+    Vec3 vec3(const Json& v) {
+        auto a = numbers<3>(v, "a vector [x, y, z]");
+        return {a[0], a[1], a[2]};
+    }
+    Vec2 vec2(const Json& v, std::string_view what) {
+        auto a = numbers<2>(v, what);
+        return {a[0], a[1]};
+    }
+    Color color(const Json& v) {
+        auto a = numbers<4>(v, "a colour [r, g, b, a]");
+        return {a[0], a[1], a[2], a[3]};
+    }
+
+    // ---- assets ----
+    SpriteIndex sprite(const Json& v, bool allowNull, std::string_view expected) {
+        if (v.is_null() && allowNull) return {};
+        if (!v.is_string() || v.get_ref<const std::string&>().empty())
+            fail("expected " + std::string(expected) + ", found " + describeJson(v));
+        std::string name = substitute(v.get_ref<const std::string&>(), exp_, copy_);
+        if (auto it = spriteIndex_.find(name); it != spriteIndex_.end()) return {it->second};
+        if (escapesDirectory(name))
+            fail("sprite file name " + quote(name) +
+                 " leaves the sprites directory (absolute paths and \"..\" are refused)");
+        std::string ext = lowerExtension(name);
+        if (ext != ".svg" && ext != ".png") fail("expected an .svg or .png sprite file, found " + quote(name));
+        std::filesystem::path path = env_.contentDirectory / "sprites" / name;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec))
+            fail("missing sprite file " + quote(name) + " (no file " + path.string() + ")");
+        int index = static_cast<int>(desc_.sprites.size());
+        desc_.sprites.push_back({name, std::move(path)});
+        spriteIndex_.emplace(std::move(name), index);
+        return {index};
+    }
+
+    SoundIndex sound(const Json& v) {
+        if (v.is_null()) return {};
+        if (!v.is_string() || v.get_ref<const std::string&>().empty())
+            fail("expected a sound file name (string) or null, found " + describeJson(v));
+        std::string name = substitute(v.get_ref<const std::string&>(), exp_, copy_);
+        if (auto it = soundIndex_.find(name); it != soundIndex_.end()) return {it->second};
+        if (escapesDirectory(name))
+            fail("sound file name " + quote(name) + " leaves the sounds directory (absolute paths and \"..\" are refused)");
+        if (lowerExtension(name) != ".wav") fail("expected a .wav sound file, found " + quote(name));
+        std::filesystem::path path = env_.contentDirectory / "sounds" / name;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec))
+            fail("missing sound file " + quote(name) + " (no file " + path.string() + ")");
+        double length = 0.0;
+        try {
+            length = env_.soundLength(path);
+        } catch (const std::exception& e) {
+            fail(e.what());
+        }
+        int index = static_cast<int>(desc_.sounds.size());
+        desc_.sounds.push_back({name, std::move(path), length});
+        soundIndex_.emplace(std::move(name), index);
+        return {index};
+    }
+
+    // ---- references ----
+    int reference(const std::string& ref) {
+        if (auto it = ids_.find(ref); it != ids_.end()) return it->second;
+        if (auto it = names_.find(ref); it != names_.end()) {
+            if (it->second.count > 1)
+                fail("ambiguous reference " + quote(ref) + ": " + std::to_string(it->second.count) +
+                     " objects are named so and none has it as its id (give the one you mean an \"id\")");
+            return it->second.first;
+        }
+        fail("reference to a missing id: no object in this file has the id or name " + quote(ref));
+    }
+
+    // ---- top level ----
+    void camera(const Json& v) {
+        block(v, "a camera", "size, aspect, background", [&](const std::string& key, const Json& value) {
+            if (key == "size") desc_.cameraSize = numberAtLeast(value, 0.0f, false);
+            else if (key == "aspect") desc_.cameraAspect = numberAtLeast(value, 0.0f, false);
+            else if (key == "background") desc_.cameraBackground = color(value);
+            else return false;
+            return true;
+        });
+    }
+
+    template <class F>
+    void block(const Json& v, std::string_view what, std::string_view keyList, F&& onKey) {
+        if (!v.is_object()) fail("expected " + std::string(what) + " block (an object), found " + describeJson(v));
+        for (const auto& [key, value] : v.items()) {
+            Seg g(*this, key);
+            if (!onKey(key, value)) {
+                std::vector<std::string_view> keys;
+                for (std::size_t s = 0, e; s < keyList.size(); s = e + 2) {
+                    e = keyList.find(", ", s);
+                    if (e == std::string_view::npos) e = keyList.size();
+                    keys.push_back(keyList.substr(s, e - s));
+                }
+                fail("unknown key " + quote(key) + " in " + std::string(what) + " block (expected one of: " +
+                     std::string(keyList) + ")" + didYouMean(key, keys));
+            }
+        }
+    }
+
+    // ---- pass 1: names, ids, which components ----
+    struct NameEntry {
+        int first = -1;
+        int count = 0;
+    };
+
+    void indexObject(std::size_t k) {
+        const Site& site = exp_.sites[k];
+        at(site);
+        const Json& node = *site.node;
+        ObjectDesc& o = desc_.objects.emplace_back();
+        o.parent = site.parent;
+        auto nameIt = node.find("name");
+        if (nameIt == node.end()) fail("missing key \"name\" (every object needs a name)");
+        {
+            Seg g(*this, "name");
+            o.name = text(*nameIt, "an object name (string)");
+        }
+        NameEntry& entry = names_[o.name];
+        if (entry.count++ == 0) entry.first = static_cast<int>(k);
+        if (auto idIt = node.find("id"); idIt != node.end()) {
+            Seg g(*this, "id");
+            std::string id = text(*idIt, "an id (string)");
+            if (id.empty()) fail("expected an id (a non-empty string), found an empty string");
+            auto [it, inserted] = ids_.emplace(id, static_cast<int>(k));
+            if (!inserted) {
+                const Site& other = exp_.sites[static_cast<std::size_t>(it->second)];
+                fail("duplicate id " + quote(id) + " (already the id of the object at " + other.path +
+                     copySuffix(exp_, other.copy) + ")");
+            }
+        }
+        unsigned mask = 0;
+        for (ComponentKind kind : kAllKinds)
+            if (node.contains(blockKeyOf(kind))) mask |= maskOf(kind);
+        masks_.push_back(mask);
+    }
+
+    // ---- pass 2: everything else ----
+    void readObject(std::size_t k) {
+        const Site& site = exp_.sites[k];
+        at(site);
+        ObjectDesc& o = desc_.objects[k];
+        for (const auto& [key, value] : site.node->items()) {
+            Seg g(*this, key);
+            if (key == "name" || key == "id" || key == "children" || key == "repeat") continue;  // pass 1, expansion
+            if (key == "tag") o.tag = text(value, "a tag (string)");
+            else if (key == "active") o.active = boolean(value);
+            else if (key == "keepAcrossLoads") {
+                o.keepAcrossLoads = boolean(value);
+                if (o.keepAcrossLoads && site.parent >= 0)
+                    fail("keepAcrossLoads is for root objects only (this object has a parent; the root's subtree is "
+                         "kept with it)");
+            } else if (key == "position") o.position = vec3(value);
+            else if (key == "rotation") o.rotation = vec3(value);
+            else if (key == "scale") o.scale = vec3(value);
+            else if (key == "sprite") o.sprite = spriteBlock(value);
+            else if (key == "image") o.image = imageBlock(value);
+            else if (key == "button") o.button = buttonBlock(value, k);
+            else if (key == "text") o.text = textBlock(value);
+            else if (key == "audio") o.audio = audioBlock(value);
+            else if (key == "particles") o.particles = particlesBlock(value);
+            else if (key == "collider") o.collider = colliderBlock(value);
+            else if (key == "behaviours") behaviours(value, o);
+            else {
+                static constexpr std::string_view keys[] = {
+                    "name",   "id",     "tag",       "active",   "keepAcrossLoads", "position", "rotation",
+                    "scale",  "sprite", "image",     "button",   "text",            "audio",    "particles",
+                    "collider", "behaviours", "children", "repeat"};
+                fail("unknown key " + quote(key) +
+                     " in an object (expected one of: name, id, tag, active, keepAcrossLoads, position, rotation, "
+                     "scale, sprite, image, button, text, audio, particles, collider, behaviours, children, repeat)" +
+                     didYouMean(key, keys));
+            }
+        }
+        if (site.repeated) o.position = o.position.value_or(Vec3{}) + site.offset;
+    }
+
+    SpriteRendererDesc spriteBlock(const Json& v) {
+        SpriteRendererDesc d;
+        block(v, "a sprite", "sprite, color, enabled, order, size", [&](const std::string& key, const Json& value) {
+            if (key == "sprite") d.sprite = sprite(value, true, "a sprite file name (string) or null");
+            else if (key == "color") d.color = color(value);
+            else if (key == "enabled") d.enabled = boolean(value);
+            else if (key == "order") d.order = integer(value);
+            else if (key == "size") d.size = vec2(value, "a size [w, h]");
+            else return false;
+            return true;
+        });
+        return d;
+    }
+
+    ImageDesc imageBlock(const Json& v) {
+        ImageDesc d;
+        block(v, "an image", "sprite, color, enabled, size, filled, fill", [&](const std::string& key, const Json& value) {
+            if (key == "sprite") d.sprite = sprite(value, true, "a sprite file name (string) or null");
+            else if (key == "color") d.color = color(value);
+            else if (key == "enabled") d.enabled = boolean(value);
+            else if (key == "size") d.size = vec2(value, "a size [w, h]");
+            else if (key == "filled") d.filled = boolean(value);
+            else if (key == "fill") {
+                float f = number(value);
+                if (f < 0.0f || f > 1.0f) fail("expected a fill amount from 0 to 1, found " + describeJson(value));
+                d.fill = f;
+            } else return false;
+            return true;
+        });
+        return d;
+    }
+
+    ButtonDesc buttonBlock(const Json& v, std::size_t object) {
+        ButtonDesc d;
+        block(v, "a button", "enabled, interactable, onClick", [&](const std::string& key, const Json& value) {
+            if (key == "enabled") d.enabled = boolean(value);
+            else if (key == "interactable") d.interactable = boolean(value);
+            else if (key == "onClick") {
+                if (!value.is_array()) fail("expected an array of click bindings, found " + describeJson(value));
+                for (std::size_t e = 0; e < value.size(); ++e) {
+                    Seg g(*this, e);
+                    d.onClick.push_back(click(value[e]));
+                    pending_.push_back({static_cast<int>(object), e, copy_, path_});
+                }
+            } else return false;
+            return true;
+        });
+        return d;
+    }
+
+    ClickDesc click(const Json& v) {
+        ClickDesc c;
+        bool haveTarget = false;
+        bool haveHandler = false;
+        block(v, "a click binding", "target, handler, arg", [&](const std::string& key, const Json& value) {
+            if (key == "target") {
+                c.target = reference(text(value, "a reference to the target object (id or name, a string)"));
+                haveTarget = true;
+            } else if (key == "handler") {
+                c.handler = text(value, "a handler name (string)");
+                haveHandler = true;
+            } else if (key == "arg") {
+                c.arg = integer(value, INT32_MIN, INT32_MAX, true);
+            } else return false;
+            return true;
+        });
+        if (!haveTarget) fail("missing key \"target\" in a click binding (the object whose behaviour handles it)");
+        if (!haveHandler) fail("missing key \"handler\" in a click binding");
+        return c;
+    }
+
+    TextDesc textBlock(const Json& v) {
+        TextDesc d;
+        block(v, "a text", "text, color, fontSize, size, enabled", [&](const std::string& key, const Json& value) {
+            if (key == "text") d.text = text(value, "a text (string)");
+            else if (key == "color") d.color = color(value);
+            else if (key == "fontSize") d.fontSize = numberAtLeast(value, 0.0f, false);
+            else if (key == "size") d.size = vec2(value, "a size [w, h]");
+            else if (key == "enabled") d.enabled = boolean(value);
+            else return false;
+            return true;
+        });
+        return d;
+    }
+
+    AudioDesc audioBlock(const Json& v) {
+        AudioDesc d;
+        block(v, "an audio", "clip, loop, playOnStart, volume", [&](const std::string& key, const Json& value) {
+            if (key == "clip") d.clip = sound(value);
+            else if (key == "loop") d.loop = boolean(value);
+            else if (key == "playOnStart") d.playOnStart = boolean(value);
+            else if (key == "volume") d.volume = numberAtLeast(value, 0.0f, true);
+            else return false;
+            return true;
+        });
+        return d;
+    }
+
+    ParticlesDesc particlesBlock(const Json& v) {
+        ParticlesDesc d;
+        block(v, "a particles",
+              "rate, burst, duration, looping, lifetime, speed, direction, spread, gravity, size, color, sprite, "
+              "collides, max, order, playOnStart",
+              [&](const std::string& key, const Json& value) {
+                  if (key == "rate") d.rate = numberAtLeast(value, 0.0f, true);
+                  else if (key == "burst") d.burst = integer(value, 0);
+                  else if (key == "duration") d.duration = numberAtLeast(value, 0.0f, true);
+                  else if (key == "looping") d.looping = boolean(value);
+                  else if (key == "lifetime") d.lifetime = numberAtLeast(value, 0.0f, false);
+                  else if (key == "speed") d.speed = number(value);
+                  else if (key == "direction") d.direction = number(value);
+                  else if (key == "spread") d.spread = numberAtLeast(value, 0.0f, true);
+                  else if (key == "gravity") d.gravity = number(value);
+                  else if (key == "size") d.size = numberAtLeast(value, 0.0f, true);
+                  else if (key == "color") d.color = color(value);
+                  else if (key == "sprite") d.sprite = sprite(value, true, "a sprite file name (string) or null");
+                  else if (key == "collides") d.collides = boolean(value);
+                  else if (key == "max") d.max = integer(value, 1, 1000000);
+                  else if (key == "order") d.order = integer(value);
+                  else if (key == "playOnStart") d.playOnStart = boolean(value);
+                  else return false;
+                  return true;
+              });
+        return d;
+    }
+
+    ColliderDesc colliderBlock(const Json& v) {
+        ColliderDesc d;
+        block(v, "a collider", "size, offset, enabled, trigger", [&](const std::string& key, const Json& value) {
+            if (key == "size") d.size = vec2(value, "a size [w, h]");
+            else if (key == "offset") d.offset = vec2(value, "an offset [x, y]");
+            else if (key == "enabled") d.enabled = boolean(value);
+            else if (key == "trigger") d.trigger = boolean(value);
+            else return false;
+            return true;
+        });
+        return d;
+    }
+
+    // ---- behaviours and fields ----
+    void behaviours(const Json& v, ObjectDesc& o) {
+        if (!v.is_array()) fail("expected an array of behaviours, found " + describeJson(v));
+        o.behaviours.reserve(v.size());
+        for (std::size_t b = 0; b < v.size(); ++b) {
+            Seg g(*this, b);
+            o.behaviours.push_back(behaviour(v[b]));
+            ++desc_.behaviourCount;
+        }
+    }
+
+    BehaviourDesc behaviour(const Json& v) {
+        if (!v.is_object()) fail("expected a behaviour {\"type\": ..., \"fields\": {...}}, found " + describeJson(v));
+        BehaviourDesc d;
+        auto typeIt = v.find("type");
+        if (typeIt == v.end()) fail("missing key \"type\" in a behaviour (its class name)");
+        {
+            Seg g(*this, "type");
+            std::string type = text(*typeIt, "a behaviour type name (string)");
+            d.cls = env_.registry->find(type);
+            if (d.cls == nullptr) fail("unknown behaviour type " + quote(type) + didYouMean(type, env_.registry->typeNames()));
+            if (!d.cls->create)
+                fail("behaviour type " + quote(type) + " cannot be created from a scene file (it has no default constructor)");
+        }
+        for (const auto& [key, value] : v.items()) {
+            Seg g(*this, key);
+            if (key == "type") continue;
+            if (key == "enabled") d.enabled = boolean(value);
+            else if (key == "fields") fields(value, d);
+            else
+                fail("unknown key " + quote(key) + " in a behaviour (expected one of: type, enabled, fields)" +
+                     didYouMean(key, std::initializer_list<std::string_view>{"type", "enabled", "fields"}));
+        }
+        return d;
+    }
+
+    void fields(const Json& v, BehaviourDesc& d) {
+        if (!v.is_object()) fail("expected an object of field values, found " + describeJson(v));
+        d.fields.reserve(v.size());
+        for (const auto& [key, value] : v.items()) {
+            Seg g(*this, key);
+            const FieldInfo* f = d.cls->field(key);
+            if (f == nullptr) {
+                std::string list;
+                std::vector<std::string_view> names;
+                for (const FieldInfo& fi : d.cls->fields) {
+                    if (!list.empty()) list += ", ";
+                    list += fi.name;
+                    names.push_back(fi.name);
+                }
+                fail("unknown field " + quote(key) + " of behaviour type " + quote(d.cls->typeName) +
+                     (list.empty() ? std::string(" (it has no fields)") : " (its fields: " + list + ")") +
+                     didYouMean(key, names));
+            }
+            d.fields.push_back({f, fieldValue(*f, value)});
+        }
+    }
+
+    ObjIndex objectRef(const Json& v, std::string_view expected) {
+        if (v.is_null()) return {};
+        if (!v.is_string()) fail("expected " + std::string(expected) + ", found " + describeJson(v));
+        return {reference(substitute(v.get_ref<const std::string&>(), exp_, copy_))};
+    }
+
+    BoundValue fieldValue(const FieldInfo& f, const Json& v) {
+        switch (f.kind) {
+            case FieldKind::Object: return objectRef(v, "a reference to an object (id or name, a string) or null");
+            case FieldKind::Component: {
+                std::string noun = withArticle(componentKindName(f.component));
+                if (!v.is_string())
+                    fail("expected a reference to an object carrying " + noun + " (id or name, a string), found " +
+                         describeJson(v));
+                std::string ref = substitute(v.get_ref<const std::string&>(), exp_, copy_);
+                int target = reference(ref);
+                if ((masks_[static_cast<std::size_t>(target)] & maskOf(f.component)) == 0)
+                    fail("expected a reference to an object carrying " + noun + ", found " + quote(ref) +
+                         ", which has no \"" + std::string(blockKeyOf(f.component)) + "\" block (object at " +
+                         exp_.sites[static_cast<std::size_t>(target)].path + ")");
+                return CompIndex{target, f.component};
+            }
+            case FieldKind::Sprite: return sprite(v, true, "a sprite file name (string) or null");
+            case FieldKind::SpriteList: {
+                if (!v.is_array()) fail("expected an array of sprite file names, found " + describeJson(v));
+                std::vector<SpriteIndex> list;
+                list.reserve(v.size());
+                for (std::size_t k = 0; k < v.size(); ++k) {
+                    Seg g(*this, k);
+                    list.push_back(sprite(v[k], true, "a sprite file name (string) or null"));
+                }
+                return list;
+            }
+            case FieldKind::ObjectList: {
+                if (!v.is_array()) fail("expected an array of object references (ids or names), found " + describeJson(v));
+                std::vector<ObjIndex> list;
+                list.reserve(v.size());
+                for (std::size_t k = 0; k < v.size(); ++k) {
+                    Seg g(*this, k);
+                    list.push_back(objectRef(v[k], "a reference to an object (id or name, a string) or null"));
+                }
+                return list;
+            }
+            case FieldKind::Number: return number(v);
+            case FieldKind::Integer: return integer(v, INT32_MIN, INT32_MAX, true);
+            case FieldKind::Text: return text(v, "a text (string)");
+            case FieldKind::Vector: return vec3(v);
+        }
+        fail("field of an unknown kind");
+    }
+
+    // ---- pass 3: click handlers, now that every object's behaviours are known ----
+    void checkClicks() {
+        for (const PendingClick& p : pending_) {
+            path_ = p.path;
+            copy_ = p.copy;
+            ClickDesc& c = desc_.objects[static_cast<std::size_t>(p.object)].button->onClick[p.entry];
+            const ObjectDesc& target = desc_.objects[static_cast<std::size_t>(c.target)];
+            const BehaviourClass* owner = nullptr;
+            for (const BehaviourDesc& b : target.behaviours) {
+                if (const HandlerInfo* h = b.cls->handler(c.handler)) {
+                    c.info = h;
+                    owner = b.cls;
+                    break;
+                }
+            }
+            if (c.info == nullptr) {
+                Seg g(*this, "handler");
+                std::string list;
+                std::vector<std::string_view> names;
+                for (const BehaviourDesc& b : target.behaviours)
+                    for (const HandlerInfo& h : b.cls->handlers) {
+                        if (!list.empty()) list += ", ";
+                        list += b.cls->typeName + "." + h.name + (h.takesInt ? "(int)" : "()");
+                        names.push_back(h.name);
+                    }
+                std::string where = "object " + quote(target.name) + " (at " +
+                                    exp_.sites[static_cast<std::size_t>(c.target)].path + ")";
+                fail("unknown handler " + quote(c.handler) + ": no behaviour on " + where + " has it" +
+                     (target.behaviours.empty() ? std::string(" (it has no behaviours)")
+                      : list.empty()            ? std::string(" (its behaviours have no handlers)")
+                                                : " (handlers there: " + list + ")") +
+                     didYouMean(c.handler, names));
+            }
+            if (c.info->takesInt && !c.arg)
+                fail("handler " + quote(c.handler) + " of " + owner->typeName +
+                     " takes an integer argument, but no \"arg\" is given");
+            if (!c.info->takesInt && c.arg) {
+                Seg g(*this, "arg");
+                fail("handler " + quote(c.handler) + " of " + owner->typeName + " takes no argument, but \"arg\" " +
+                     std::to_string(*c.arg) + " is given");
+            }
+        }
+    }
+
+    const std::string& label_;
+    const ParseEnv& env_;
+    Expansion exp_;
+    SceneDesc desc_;
+    std::string path_;
+    int copy_ = -1;
+    std::unordered_map<std::string, int> ids_;
+    std::unordered_map<std::string, NameEntry> names_;
+    std::unordered_map<std::string, int> spriteIndex_;
+    std::unordered_map<std::string, int> soundIndex_;
+    std::vector<unsigned> masks_;
+    std::vector<PendingClick> pending_;
+};
+
+}  // namespace
+
+SceneDesc parseScene(std::string_view text, const std::string& label, const ParseEnv& env) {
+    return Parser(label, env).run(text);
+}
+
+}  // namespace engine::scene
