@@ -366,3 +366,121 @@ TEST(SequenceObject, UnstartedSequenceDestroysItsFrame) {
 
 }  // namespace
 }  // namespace engine
+
+// --- through the world: sequences of behaviours ------------------------------
+
+#include "engine/registry.h"
+#include "engine/world.h"
+
+namespace engine {
+namespace {
+
+class Stepper : public ScriptBehaviour<Stepper> {
+public:
+    static const BehaviourClass& describe() {
+        static const BehaviourClass cls = ClassBuilder<Stepper>("Stepper")
+                                              .sequence("playwork", &Stepper::playwork)
+                                              .sequence("missing", &Stepper::missing)
+                                              .sequence("selfDestroy", &Stepper::selfDestroy)
+                                              .build();
+        return cls;
+    }
+    std::vector<std::string> log;
+    Sequence playwork() {
+        int n = ++runs;
+        log.push_back("begin " + std::to_string(n) + " at " + std::to_string(world().frame()));
+        co_await seconds(1);
+        log.push_back("end " + std::to_string(n) + " at " + std::to_string(world().frame()));
+    }
+    Sequence missing() {
+        co_await seconds(0.5);
+        find("comb1").setActive(false);  // no such object: ContentError
+        log.push_back("never");
+    }
+    Sequence selfDestroy() {
+        co_await seconds(0.1);
+        world().destroy(object());
+        log.push_back("after destroy");
+        co_await seconds(0.1);
+        log.push_back("never");
+    }
+    int runs = 0;
+};
+
+class WorldSequenceTest : public ::testing::Test {
+protected:
+    World world;
+    CaptureSink capture;
+    std::uint64_t frame = 0;
+    GameObject* object = nullptr;
+    Stepper* stepper = nullptr;
+
+    WorldSequenceTest() {
+        world.log().addSink(&capture);
+        object = &world.createObject("spascene");
+        stepper = &object->addBehaviour<Stepper>();
+        step();
+    }
+    void step() {
+        ++frame;
+        world.runFrame(testing::frameTime(frame));
+    }
+    void stepTo(std::uint64_t f) {
+        while (frame < f) step();
+    }
+};
+
+TEST_F(WorldSequenceTest, StartedTwiceByNameRunsTwice) {
+    stepper->startSequence("playwork");  // between frames 1 and 2: t = 0
+    stepTo(31);
+    stepper->startSequence("playwork");  // t = 0.5
+    EXPECT_EQ(world.sequences().liveCountOf(*stepper), 2u);
+    stepTo(100);
+    EXPECT_EQ(stepper->log, (std::vector<std::string>{"begin 1 at 1", "begin 2 at 31", "end 1 at 61", "end 2 at 91"}));
+}
+
+TEST_F(WorldSequenceTest, DeactivatingEndsRunsDisablingDoesNot) {
+    stepper->startSequence("playwork");
+    stepper->setEnabled(false);
+    stepTo(61);
+    EXPECT_EQ(stepper->log.size(), 2u);  // ran to its end while disabled
+    stepper->setEnabled(true);
+    stepper->startSequence("playwork");
+    object->setActive(false);
+    EXPECT_EQ(world.sequences().liveCount(), 0u);
+    object->setActive(true);
+    stepTo(200);
+    EXPECT_EQ(stepper->log.size(), 3u);  // the second run never ended
+}
+
+TEST_F(WorldSequenceTest, MissingObjectInsideASequenceLogsOneErrorAndEndsThatRun) {
+    stepper->startSequence("missing");
+    stepper->startSequence("playwork");
+    stepTo(100);
+    int errors = 0;
+    for (const auto& line : capture.lines()) {
+        if (line.level != LogLevel::Error) continue;
+        ++errors;
+        EXPECT_NE(line.message.find("missing"), std::string::npos) << line.message;
+        EXPECT_NE(line.message.find("comb1"), std::string::npos) << line.message;
+        EXPECT_NE(line.message.find("Stepper"), std::string::npos) << line.message;
+    }
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(stepper->log, (std::vector<std::string>{"begin 1 at 1", "end 1 at 61"}));
+    EXPECT_EQ(world.sequences().liveCount(), 0u);
+}
+
+TEST_F(WorldSequenceTest, DestroyingItsOwnObjectFromInsideASequence) {
+    stepper->startSequence("selfDestroy");
+    stepTo(30);
+    EXPECT_EQ(world.find("spascene"), nullptr);
+    EXPECT_EQ(world.sequences().liveCount(), 0u);
+}
+
+TEST_F(WorldSequenceTest, DumpNamesTheRunTheObjectAndTheType) {
+    stepper->startSequence("playwork");
+    EXPECT_EQ(world.sequences().dump(), (std::vector<std::string>{"playwork on spascene (Stepper) due at 1.000"}));
+}
+
+}  // namespace
+}  // namespace engine
