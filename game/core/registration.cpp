@@ -1,10 +1,29 @@
 #include "game/registration.h"
 
 #include "engine/registry.h"
+#include "game/ads.h"
+#include "game/glow.h"
+#include "game/menus.h"
+#include "game/music_and_exit.h"
+#include "game/scene_flow.h"
+#include "game/store_links.h"
 
 namespace game {
 
-// Placeholder until the game's behaviours land: registers nothing yet.
-void registerBehaviours(engine::BehaviourRegistry& /*registry*/) {}
+void registerBehaviours(engine::BehaviourRegistry& registry) {
+    // Game core (Parts 1.2, 1.3, 1.4) and the store settings.
+    registry.add(loading::describe());
+    registry.add(BgSoundScript::describe());
+    registry.add(exit_script::describe());
+    registry.add(Orvel_GlowEffect::describe());
+    registry.add(Orvel_Glow_ForSprite::describe());
+    registry.add(StoreLinks::describe());
+    // Menus (Parts 2.1, 2.2, 2.3).
+    registry.add(MainScene::describe());
+    registry.add(SelectionScene::describe());
+    registry.add(HairSelectionScene::describe());
+    // Advertising (Part 7.1).
+    registry.add(QuillonAds::describe());
+}
 
 }  // namespace game

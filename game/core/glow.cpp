@@ -1,0 +1,15 @@
+#include "game/glow.h"
+
+namespace game {
+
+const engine::BehaviourClass& Orvel_GlowEffect::describe() {
+    static const engine::BehaviourClass cls = describeAs<Orvel_GlowEffect>("Orvel_GlowEffect");
+    return cls;
+}
+
+const engine::BehaviourClass& Orvel_Glow_ForSprite::describe() {
+    static const engine::BehaviourClass cls = describeAs<Orvel_Glow_ForSprite>("Orvel_Glow_ForSprite");
+    return cls;
+}
+
+}  // namespace game

@@ -1,0 +1,49 @@
+#include "engine/world.h"
+#include "game/menus.h"
+#include "menus/menu_tweens.h"
+
+namespace game {
+
+const engine::BehaviourClass& HairSelectionScene::describe() {
+    static const engine::BehaviourClass cls = engine::ClassBuilder<HairSelectionScene>("HairSelectionScene")
+                                                  .field("hairbtn1", &HairSelectionScene::hairbtn1)
+                                                  .field("hairbtn2", &HairSelectionScene::hairbtn2)
+                                                  .field("hairbtn3", &HairSelectionScene::hairbtn3)
+                                                  .field("hairbtn4", &HairSelectionScene::hairbtn4)
+                                                  .field("clicksnd", &HairSelectionScene::clicksnd)
+                                                  .field("bg_p", &HairSelectionScene::bg_p)
+                                                  .handler("hair1", &HairSelectionScene::hair1)
+                                                  .handler("hair2", &HairSelectionScene::hair2)
+                                                  .handler("hair3", &HairSelectionScene::hair3)
+                                                  .handler("hair4", &HairSelectionScene::hair4)
+                                                  .sequence("work1", &HairSelectionScene::work1)
+                                                  .sequence("work2", &HairSelectionScene::work2)
+                                                  .sequence("work3", &HairSelectionScene::work3)
+                                                  .sequence("work4", &HairSelectionScene::work4)
+                                                  .build();
+    return cls;
+}
+
+// Step 1, after the common part: the buttons rock, the choice flags are cleared.
+void HairSelectionScene::setUp() {
+    menus::rock(*hairbtn1, -10.0f, 30.0f);
+    menus::rock(*hairbtn2, -10.0f, 30.0f);
+    menus::rock(*hairbtn3, -10.0f, 30.0f);
+    menus::rock(*hairbtn4, -10.0f, 30.0f);
+
+    GameManager& gm = GameManager::Instance();
+    gm.hairenterscen1 = false;
+    gm.hairenterscen2 = false;
+    gm.hairenterscen3 = false;
+    gm.hairenterscen4 = false;
+}
+
+// Step 3, after the caption leaves: the background sparkles.
+void HairSelectionScene::captionOut() { bg_p->play(); }
+
+void HairSelectionScene::choose(std::string_view sequence) {
+    startSequence(sequence);
+    clicksnd->play();
+}
+
+}  // namespace game

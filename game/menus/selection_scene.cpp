@@ -1,0 +1,48 @@
+#include "engine/world.h"
+#include "game/menus.h"
+#include "menus/menu_tweens.h"
+
+namespace game {
+
+const engine::BehaviourClass& SelectionScene::describe() {
+    static const engine::BehaviourClass cls = engine::ClassBuilder<SelectionScene>("SelectionScene")
+                                                  .field("title", &SelectionScene::title)
+                                                  .field("spa", &SelectionScene::spa)
+                                                  .field("makeup", &SelectionScene::makeup)
+                                                  .field("dressup", &SelectionScene::dressup)
+                                                  .field("hairstyle", &SelectionScene::hairstyle)
+                                                  .field("clicksnd", &SelectionScene::clicksnd)
+                                                  .handler("spabtn", &SelectionScene::spabtn)
+                                                  .handler("makeupbtn", &SelectionScene::makeupbtn)
+                                                  .handler("dressupbtn", &SelectionScene::dressupbtn)
+                                                  .handler("hairstylebtn", &SelectionScene::hairstylebtn)
+                                                  .sequence("btnwork1", &SelectionScene::btnwork1)
+                                                  .sequence("btnwork2", &SelectionScene::btnwork2)
+                                                  .sequence("btnwork3", &SelectionScene::btnwork3)
+                                                  .sequence("btnwork4", &SelectionScene::btnwork4)
+                                                  .build();
+    return cls;
+}
+
+// Step 1, after the common part: the title bobs, the buttons rock, the
+// choice flags are cleared.
+void SelectionScene::setUp() {
+    world().tweens().moveTo(*title, engine::TweenTarget::xy(-0.17f, 2.3f), menus::pingPong(1.0f));
+    menus::rock(*spa, -5.0f, 10.0f);
+    menus::rock(*makeup, -5.0f, 10.0f);
+    menus::rock(*dressup, -5.0f, 10.0f);
+    menus::rock(*hairstyle, -5.0f, 10.0f);
+
+    GameManager& gm = GameManager::Instance();
+    gm.enterscen1 = false;
+    gm.enterscen2 = false;
+    gm.enterscen3 = false;
+    gm.enterscen4 = false;
+}
+
+void SelectionScene::choose(std::string_view sequence) {
+    startSequence(sequence);
+    clicksnd->play();
+}
+
+}  // namespace game
