@@ -20,6 +20,7 @@ inline std::filesystem::path fixtures() { return std::filesystem::path(SALON_TES
 struct Journal {
     std::vector<std::string> awake;  // "Type:label" in awake order
     bool allFieldsBoundAtFirstAwake = false;
+    std::size_t recordersAtFirstAwake = 0;  // how many Recorders existed then
     std::vector<std::string> calls;  // "Type.handler(arg)"
     static Journal& get() {
         static Journal j;
@@ -102,6 +103,7 @@ public:
         Journal& j = Journal::get();
         if (j.awake.empty()) {
             j.allFieldsBoundAtFirstAwake = true;
+            j.recordersAtFirstAwake = all().size();
             for (Recorder* r : all())
                 if (r->label.empty()) j.allFieldsBoundAtFirstAwake = false;
         }
