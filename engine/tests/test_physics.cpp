@@ -1,0 +1,175 @@
+// Trigger contacts and particle collisions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/world.h"
+#include "test_support.h"
+
+namespace engine {
+namespace {
+
+using testing::WorldHarness;
+using Journal = std::vector<std::string>;
+
+class Sensor : public Behaviour {
+public:
+    explicit Sensor(Journal& j) : j_(&j) {}
+    void onTriggerEnter(BoxCollider& other) override {
+        j_->push_back(object().name() + " enter " + other.object().name());
+        if (onEnter) onEnter(*this, other);
+    }
+    void onParticleCollision(GameObject& other) override { j_->push_back(object().name() + " hit " + other.name()); }
+    std::function<void(Sensor&, BoxCollider&)> onEnter;
+
+private:
+    Journal* j_;
+};
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    GameObject& box(const std::string& name, float x, float y, bool trigger = true, bool sensor = true) {
+        GameObject& o = h.world.createObject(name);
+        o.transform().setPosition({x, y, 0});
+        o.add<BoxCollider>().isTrigger = trigger;
+        if (sensor) o.addBehaviour<Sensor>(j);
+        return o;
+    }
+    WorldHarness h;
+    Journal j;
+};
+
+TEST_F(PhysicsTest, EnterIsReportedOncePerNewOverlapToBoth) {
+    GameObject& bottle = box("bottle", 0, 0);
+    box("mark", 0.5f, 0.5f);
+    box("far", 5, 5);
+    h.step(5);
+    EXPECT_EQ(j, (Journal{"bottle enter mark", "mark enter bottle"}));
+    j.clear();
+    // Apart, then together again: a new enter.
+    bottle.transform().setPosition({3, 0, 0});
+    h.step(2);
+    EXPECT_TRUE(j.empty());
+    bottle.transform().setPosition({0.2f, 0, 0});
+    h.step(2);
+    EXPECT_EQ(j, (Journal{"bottle enter mark", "mark enter bottle"}));
+}
+
+TEST_F(PhysicsTest, AColliderDisabledAndReEnabledWhileOverlappingEntersAgain) {
+    box("hand", 0, 0);
+    GameObject& bubble = box("bubble", 0.1f, 0, true, false);
+    h.step();
+    EXPECT_EQ(j, (Journal{"hand enter bubble"}));
+    bubble.get<BoxCollider>().enabled = false;
+    h.step(3);
+    bubble.get<BoxCollider>().enabled = true;
+    h.step(3);
+    EXPECT_EQ(j, (Journal{"hand enter bubble", "hand enter bubble"}));
+    // Deactivating the object acts the same.
+    bubble.setActive(false);
+    h.step();
+    bubble.setActive(true);
+    h.step();
+    EXPECT_EQ(j.size(), 3u);
+}
+
+TEST_F(PhysicsTest, TwoSolidsMakeNoTriggerContact) {
+    box("a", 0, 0, false);
+    box("b", 0.1f, 0, false);
+    box("c", 0.2f, 0, true);
+    h.step();
+    EXPECT_EQ(j, (Journal{"a enter c", "c enter a", "b enter c", "c enter b"}));
+}
+
+TEST_F(PhysicsTest, DisablingAColliderInsideAContactCallbackIsSafe) {
+    GameObject& hand = box("hand", 0, 0);
+    for (int i = 1; i <= 3; ++i) box("buble" + std::to_string(i), 0.1f * static_cast<float>(i), 0, true, false);
+    hand.findBehaviour<Sensor>()->onEnter = [](Sensor& self, BoxCollider& other) {
+        other.enabled = false;
+        if (other.object().name() == "buble2") self.world().destroy(other.object());
+    };
+    h.step(3);
+    EXPECT_EQ(j, (Journal{"hand enter buble1", "hand enter buble2", "hand enter buble3"}));
+    EXPECT_EQ(h.world.find("buble2"), nullptr);
+}
+
+TEST_F(PhysicsTest, ObjectsCreatedThisFrameJoinContactsNextFrame) {
+    box("hand", 0, 0);
+    h.step();
+    box("bubble", 0, 0, true, false);  // created between frames: joins next frame
+    EXPECT_TRUE(j.empty());
+    h.step();
+    EXPECT_EQ(j, (Journal{"hand enter bubble"}));
+}
+
+TEST_F(PhysicsTest, ParticleCollisionIsReportedWithTheHitObject) {
+    GameObject& shower = h.world.createObject("shower");
+    shower.addBehaviour<Sensor>(j);
+    ParticleSystem& ps = shower.add<ParticleSystem>();
+    ps.direction = 0;  // towards +x
+    ps.spread = 0;
+    ps.speed = 6;
+    ps.emissionRate = 0;
+    ps.burst = 3;
+    ps.lifetime = 5;
+    ps.collides = true;
+    box("trigger", 0.5f, 0, true, false);      // triggers do not stop particles
+    box("buble1", 1.0f, 0, false, false);      // solid: hit
+    box("buble2", 2.0f, 0, false, false);      // behind buble1: the particles die first
+    GameObject& other = box("other", 0, 3, false, false);
+    (void)other;
+    h.step();
+    ps.play();
+    h.step(30);
+    EXPECT_EQ(j, (Journal{"shower hit buble1", "shower hit buble1", "shower hit buble1"}));
+    for (const Particle& p : ps.particles()) EXPECT_FALSE(p.alive);
+    // A system that does not collide reports nothing.
+    j.clear();
+    ps.collides = false;
+    ps.play();
+    h.step(30);
+    EXPECT_TRUE(j.empty());
+}
+
+TEST_F(PhysicsTest, ParticlesPassDisabledColliders) {
+    GameObject& shower = h.world.createObject("shower");
+    shower.addBehaviour<Sensor>(j);
+    ParticleSystem& ps = shower.add<ParticleSystem>();
+    ps.direction = 0;
+    ps.spread = 0;
+    ps.speed = 6;
+    ps.emissionRate = 0;
+    ps.burst = 1;
+    ps.lifetime = 5;
+    ps.collides = true;
+    GameObject& first = box("buble1", 1.0f, 0, false, false);
+    first.get<BoxCollider>().enabled = false;
+    box("buble2", 2.0f, 0, false, false);
+    h.step();
+    ps.play();
+    h.step(30);
+    EXPECT_EQ(j, (Journal{"shower hit buble2"}));
+}
+
+TEST_F(PhysicsTest, SameSeedSameParticles) {
+    auto run = [](std::uint64_t seed) {
+        WorldOptions options;
+        options.seed = seed;
+        WorldHarness w(options);
+        ParticleSystem& ps = w.world.createObject("p").add<ParticleSystem>();
+        ps.emissionRate = 50;
+        ps.looping = true;
+        ps.play();
+        w.step(20);
+        std::vector<float> xs;
+        for (const Particle& p : ps.particles())
+            if (p.alive) xs.push_back(p.position.x);
+        return xs;
+    };
+    EXPECT_EQ(run(7), run(7));
+    EXPECT_NE(run(7), run(8));
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,253 @@
+// The pointer: press, drag and release of world objects; button clicks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/world.h"
+#include "test_support.h"
+
+namespace engine {
+namespace {
+
+using testing::WorldHarness;
+using Journal = std::vector<std::string>;
+
+class Grab : public Behaviour {
+public:
+    Grab(std::string tag, Journal& j) : tag_(std::move(tag)), j_(&j) {}
+    bool wantsPointer() const override { return wants; }
+    void onPointerDown() override {
+        note("down");
+        if (onDown) onDown(*this);
+    }
+    void onPointerDrag() override { note("drag"); }
+    void onPointerUp() override { note("up"); }
+    void note(const char* what) { j_->push_back(tag_ + " " + what); }
+    bool wants = true;
+    std::function<void(Grab&)> onDown;
+
+private:
+    std::string tag_;
+    Journal* j_;
+};
+
+// Screen 720x1080, camera size 5 at the origin: 108 pixels a world unit,
+// world (0, 0) at screen (360, 540).
+Vec2 screenOf(float x, float y) { return {360.0f + x * 108.0f, 540.0f - y * 108.0f}; }
+
+class PointerTest : public ::testing::Test {
+protected:
+    PointerTest() { h.world.camera().setScreenSize(720, 1080); }
+    GameObject& tool(const std::string& name, float x, float y, int sorting = 0) {
+        GameObject& o = h.world.createObject(name);
+        o.transform().setPosition({x, y, 0});
+        o.add<BoxCollider>();
+        o.add<SpriteRenderer>().sortingOrder = sorting;
+        o.addBehaviour<Grab>(name, j);
+        return o;
+    }
+    void press(float x, float y) {
+        h.world.input().setPointer(true, screenOf(x, y));
+        h.step();
+    }
+    void hold(int frames) { h.step(frames); }
+    void release() {
+        h.world.input().setPointer(false, h.world.input().pointerPosition());
+        h.step();
+    }
+    WorldHarness h;
+    Journal j;
+};
+
+TEST_F(PointerTest, PressDragEveryHeldFrameAndRelease) {
+    tool("shampoo", 0, 0);
+    h.step();
+    press(0.2f, 0.2f);
+    hold(3);  // not moving: a drag frame each
+    release();
+    hold(2);
+    EXPECT_EQ(j, (Journal{"shampoo down", "shampoo drag", "shampoo drag", "shampoo drag", "shampoo up"}));
+    EXPECT_EQ(h.world.pressedObject(), nullptr);
+}
+
+TEST_F(PointerTest, MissHitsNothing) {
+    tool("shampoo", 0, 0);
+    h.step();
+    press(3, 3);
+    hold(1);
+    release();
+    EXPECT_TRUE(j.empty());
+}
+
+TEST_F(PointerTest, TheTopmostObjectGetsThePress) {
+    tool("low", 0, 0, 1);
+    tool("high", 0.1f, 0, 5);
+    tool("tie-early", 2, 0, 0);
+    tool("tie-late", 2.1f, 0, 0);
+    h.step();
+    press(0.05f, 0);
+    release();
+    press(2.05f, 0);
+    release();
+    EXPECT_EQ(j, (Journal{"high down", "high up", "tie-late down", "tie-late up"}));
+}
+
+TEST_F(PointerTest, ObjectsThatDoNotWantThePointerAreSkipped) {
+    tool("under", 0, 0, 0);
+    GameObject& over = tool("over", 0, 0, 9);
+    over.findBehaviour<Grab>()->wants = false;
+    GameObject& disabled = tool("disabled", 0, 0, 10);
+    disabled.get<BoxCollider>().enabled = false;
+    h.step();
+    press(0, 0);
+    release();
+    EXPECT_EQ(j, (Journal{"under down", "under up"}));
+}
+
+TEST_F(PointerTest, AHeldObjectWhoseColliderIsDisabledStillGetsDragAndRelease) {
+    GameObject& o = tool("bottle", 0, 0);
+    h.step();
+    press(0, 0);
+    o.get<BoxCollider>().enabled = false;
+    o.transform().setPosition({4, 4, 0});  // far from the pointer, too
+    hold(2);
+    release();
+    EXPECT_EQ(j, (Journal{"bottle down", "bottle drag", "bottle drag", "bottle up"}));
+}
+
+TEST_F(PointerTest, ARemovedBehaviourGetsNothingMore) {
+    GameObject& o = tool("comb", 0, 0);
+    h.step();
+    press(0, 0);
+    o.removeBehaviour(*o.findBehaviour<Grab>());
+    hold(2);
+    release();
+    EXPECT_EQ(j, (Journal{"comb down"}));
+}
+
+TEST_F(PointerTest, RemovingItselfInsideThePress) {
+    GameObject& o = tool("comb", 0, 0);
+    o.findBehaviour<Grab>()->onDown = [](Grab& g) { g.object().removeBehaviour(g); };
+    h.step();
+    press(0, 0);
+    hold(1);
+    release();
+    EXPECT_EQ(j, (Journal{"comb down"}));
+    EXPECT_TRUE(o.behaviours().empty());
+}
+
+TEST_F(PointerTest, ADestroyedPressedObjectGetsNothingMore) {
+    GameObject& o = tool("comb", 0, 0);
+    h.step();
+    press(0, 0);
+    h.world.destroy(o);
+    hold(2);
+    release();
+    EXPECT_EQ(j, (Journal{"comb down"}));
+}
+
+// --- buttons ---------------------------------------------------------------
+
+class ButtonTest : public PointerTest {
+protected:
+    // A canvas scaled so 100 canvas units are one world unit.
+    ButtonTest() : canvas(h.world.createObject("Canvas")) { canvas.transform().setLocalScale({0.01f, 0.01f, 1}); }
+    Button& button(const std::string& name, float x, float y, GameObject* parent = nullptr) {
+        GameObject& o = h.world.createObject(name, parent != nullptr ? parent : &canvas);
+        o.transform().setLocalPosition({x, y, 0});
+        o.add<Image>().size = {100, 50};  // one world unit by a half
+        Button& b = o.add<Button>();
+        b.addListener([this, name] { clicks.push_back(name); });
+        return b;
+    }
+    GameObject& canvas;
+    std::vector<std::string> clicks;
+};
+
+TEST_F(ButtonTest, ClickIsPressAndReleaseOnTheSameButton) {
+    button("play", 0, 0);
+    h.step();
+    press(0.4f, 0.2f);
+    EXPECT_TRUE(clicks.empty());  // not on the press
+    hold(5);
+    release();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"play"}));
+}
+
+TEST_F(ButtonTest, ReleaseElsewhereIsNoClick) {
+    button("play", 0, 0);
+    button("rate", 0, -2);
+    h.step();
+    press(0, 0);
+    h.world.input().movePointer(screenOf(0, -2));
+    release();
+    press(0, 1);  // on nothing
+    h.world.input().movePointer(screenOf(0, 0));
+    release();
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(ButtonTest, DisabledOrNotInteractableButtonsDoNotClick) {
+    Button& b = button("play", 0, 0);
+    h.step();
+    b.interactable = false;
+    press(0, 0);
+    release();
+    b.interactable = true;
+    b.enabled = false;
+    press(0, 0);
+    release();
+    b.enabled = true;
+    press(0, 0);
+    b.interactable = false;  // made non-interactable while held
+    release();
+    b.interactable = true;
+    b.object().setActive(false);
+    press(0, 0);
+    release();
+    EXPECT_TRUE(clicks.empty());
+    b.object().setActive(true);
+    press(0, 0);
+    release();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"play"}));
+}
+
+TEST_F(ButtonTest, TheLatestInDepthFirstAuthoredOrderIsOnTop) {
+    // Canvas children: panel (with "inpanel"), then "back". Depth first, "back"
+    // comes last although "inpanel" was created after it.
+    GameObject& panel = h.world.createObject("panel", &canvas);
+    button("back", 0, 0);
+    button("inpanel", 10, 0, &panel);
+    h.step();
+    press(0.15f, 0);
+    release();
+    button("later", 20, 0);
+    h.step();
+    press(0.15f, 0);
+    release();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"back", "later"}));
+}
+
+TEST_F(ButtonTest, ButtonsAndObjectsAreIndependent) {
+    button("play", 0, 0);
+    tool("tool", 0, 0);
+    h.step();
+    press(0, 0);
+    release();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"play"}));
+    EXPECT_EQ(j, (Journal{"tool down", "tool up"}));
+}
+
+TEST_F(ButtonTest, ATextRectangleAlsoServes) {
+    GameObject& o = h.world.createObject("label", &canvas);
+    o.add<Text>().size = {200, 50};
+    o.add<Button>().addListener([this] { clicks.push_back("label"); });
+    h.step();
+    press(0.9f, 0.2f);
+    release();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"label"}));
+}
+
+}  // namespace
+}  // namespace engine
