@@ -11,6 +11,8 @@
 #include "engine/object.h"
 #include "engine/world.h"
 
+#include "easing_curves.h"
+
 namespace engine {
 
 // Storage: one dense vector of plain tween records (the part the per-frame
@@ -240,12 +242,12 @@ struct TweenService::Impl {
                     return 1.0f;
                 }
                 return static_cast<float>(f);
-            case LoopMode::Loop: return static_cast<float>(f - std::floor(f));
+            // f >= 0, so truncation is floor (and no libm call).
+            case LoopMode::Loop: return static_cast<float>(f - static_cast<double>(static_cast<std::int64_t>(f)));
             case LoopMode::PingPong: {
-                double leg = std::floor(f);
-                double frac = f - leg;
-                bool back = std::fmod(leg, 2.0) != 0.0;
-                return static_cast<float>(back ? 1.0 - frac : frac);
+                const auto leg = static_cast<std::int64_t>(f);
+                const double frac = f - static_cast<double>(leg);
+                return static_cast<float>((leg & 1) != 0 ? 1.0 - frac : frac);
             }
         }
         return 1.0f;
@@ -268,7 +270,7 @@ struct TweenService::Impl {
             apply(r, v);
             return;
         }
-        float e = applyEase(r.ease, p);
+        float e = detail::easeCurve(r.ease, p);
         apply(r, r.from + r.delta * e);
     }
 

@@ -67,6 +67,14 @@ TEST(Easing, UnknownNamesAreRefused) {
         EXPECT_FALSE(parseEase(name).has_value()) << '"' << name << '"';
 }
 
+TEST(Easing, ExpoCurvesMatchTheFormulaAcrossTheRange) {
+    for (int i = 1; i < 1000; ++i) {
+        const float t = static_cast<float>(i) / 1000.0f;
+        EXPECT_NEAR(applyEase(Ease::EaseOutExpo, t), 1.0f - std::exp2(-10.0f * t), 2e-7f) << t;
+        EXPECT_NEAR(applyEase(Ease::EaseInExpo, t), std::exp2(10.0f * (t - 1.0f)), 2e-7f) << t;
+    }
+}
+
 TEST(Easing, KnownMidpoints) {
     EXPECT_FLOAT_EQ(applyEase(Ease::Linear, 0.25f), 0.25f);
     EXPECT_FLOAT_EQ(applyEase(Ease::EaseInQuad, 0.5f), 0.25f);

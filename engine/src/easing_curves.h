@@ -1,0 +1,137 @@
+#pragma once
+
+// The Penner curves, inline for the tween pass (tween.cpp) and applyEase.
+// Private to the engine's sources.
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+#include "engine/easing.h"
+
+namespace engine::detail {
+
+// 2^x for x in [-100, 0] (all the curves need), without a libm call: 2^round(x)
+// from the exponent bits times a degree-6 polynomial for 2^f, |f| <= 0.5.
+// Relative error about 1e-7, i.e. float precision.
+inline float fastExp2(float x) {
+    if (x < -100.0f) return 0.0f;
+    const int i = static_cast<int>(x + 1000.5f) - 1000;  // round to nearest for x > -1000
+    const float f = x - static_cast<float>(i);
+    constexpr float c1 = 0.69314718f, c2 = 0.24022651f, c3 = 0.05550411f, c4 = 0.00961813f, c5 = 0.00133336f,
+                    c6 = 0.00015404f;
+    const float p = 1.0f + f * (c1 + f * (c2 + f * (c3 + f * (c4 + f * (c5 + f * c6)))));
+    const float scale = std::bit_cast<float>(static_cast<std::uint32_t>(i + 127) << 23);
+    return p * scale;
+}
+
+inline constexpr float kPi = std::numbers::pi_v<float>;
+inline constexpr float kBack = 1.70158f;          // Penner's overshoot
+inline constexpr float kBackInOut = kBack * 1.525f;
+
+inline float outBounce(float t) {
+    constexpr float n = 7.5625f;
+    constexpr float d = 2.75f;
+    if (t < 1.0f / d) return n * t * t;
+    if (t < 2.0f / d) {
+        t -= 1.5f / d;
+        return n * t * t + 0.75f;
+    }
+    if (t < 2.5f / d) {
+        t -= 2.25f / d;
+        return n * t * t + 0.9375f;
+    }
+    t -= 2.625f / d;
+    return n * t * t + 0.984375f;
+}
+
+inline float pow5(float t) { return t * t * t * t * t; }
+
+inline float easeCurve(Ease ease, float t) {
+    if (!(t > 0.0f)) return 0.0f;  // also NaN
+    if (t >= 1.0f) return 1.0f;
+    switch (ease) {
+        case Ease::Linear: return t;
+        case Ease::EaseInQuad: return t * t;
+        case Ease::EaseOutQuad: return t * (2.0f - t);
+        case Ease::EaseInOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
+        case Ease::EaseInCubic: return t * t * t;
+        case Ease::EaseOutCubic: {
+            float u = 1.0f - t;
+            return 1.0f - u * u * u;
+        }
+        case Ease::EaseInOutCubic: {
+            if (t < 0.5f) return 4.0f * t * t * t;
+            float u = 1.0f - t;
+            return 1.0f - 4.0f * u * u * u;
+        }
+        case Ease::EaseInQuart: return t * t * t * t;
+        case Ease::EaseOutQuart: {
+            float u = 1.0f - t;
+            return 1.0f - u * u * u * u;
+        }
+        case Ease::EaseInOutQuart: {
+            if (t < 0.5f) return 8.0f * t * t * t * t;
+            float u = 1.0f - t;
+            return 1.0f - 8.0f * u * u * u * u;
+        }
+        case Ease::EaseInQuint: return pow5(t);
+        case Ease::EaseOutQuint: return 1.0f - pow5(1.0f - t);
+        case Ease::EaseInOutQuint: return t < 0.5f ? 16.0f * pow5(t) : 1.0f - 16.0f * pow5(1.0f - t);
+        case Ease::EaseInSine: return 1.0f - std::cos(t * kPi * 0.5f);
+        case Ease::EaseOutSine: return std::sin(t * kPi * 0.5f);
+        case Ease::EaseInOutSine: return 0.5f * (1.0f - std::cos(kPi * t));
+        case Ease::EaseInExpo: return fastExp2(10.0f * (t - 1.0f));
+        case Ease::EaseOutExpo: return 1.0f - fastExp2(-10.0f * t);
+        case Ease::EaseInOutExpo:
+            return t < 0.5f ? 0.5f * fastExp2(20.0f * t - 10.0f) : 1.0f - 0.5f * fastExp2(-20.0f * t + 10.0f);
+        case Ease::EaseInCirc: return 1.0f - std::sqrt(1.0f - t * t);
+        case Ease::EaseOutCirc: {
+            float u = t - 1.0f;
+            return std::sqrt(1.0f - u * u);
+        }
+        case Ease::EaseInOutCirc: {
+            if (t < 0.5f) return 0.5f * (1.0f - std::sqrt(1.0f - 4.0f * t * t));
+            float u = 2.0f * t - 2.0f;
+            return 0.5f * (std::sqrt(1.0f - u * u) + 1.0f);
+        }
+        case Ease::EaseInBack: return t * t * ((kBack + 1.0f) * t - kBack);
+        case Ease::EaseOutBack: {
+            float u = t - 1.0f;
+            return u * u * ((kBack + 1.0f) * u + kBack) + 1.0f;
+        }
+        case Ease::EaseInOutBack: {
+            float u = 2.0f * t;
+            if (u < 1.0f) return 0.5f * (u * u * ((kBackInOut + 1.0f) * u - kBackInOut));
+            u -= 2.0f;
+            return 0.5f * (u * u * ((kBackInOut + 1.0f) * u + kBackInOut) + 2.0f);
+        }
+        case Ease::EaseInElastic: {
+            // Penner's: period 0.3, amplitude 1.
+            constexpr float p = 0.3f;
+            constexpr float s = p / 4.0f;
+            float u = t - 1.0f;
+            return -(fastExp2(10.0f * u) * std::sin((u - s) * (2.0f * kPi) / p));
+        }
+        case Ease::EaseOutElastic: {
+            constexpr float p = 0.3f;
+            constexpr float s = p / 4.0f;
+            return fastExp2(-10.0f * t) * std::sin((t - s) * (2.0f * kPi) / p) + 1.0f;
+        }
+        case Ease::EaseInOutElastic: {
+            constexpr float p = 0.3f * 1.5f;
+            constexpr float s = p / 4.0f;
+            float u = 2.0f * t - 1.0f;
+            if (u < 0.0f) return -0.5f * (fastExp2(10.0f * u) * std::sin((u - s) * (2.0f * kPi) / p));
+            return fastExp2(-10.0f * u) * std::sin((u - s) * (2.0f * kPi) / p) * 0.5f + 1.0f;
+        }
+        case Ease::EaseInBounce: return 1.0f - outBounce(1.0f - t);
+        case Ease::EaseOutBounce: return outBounce(t);
+        case Ease::EaseInOutBounce:
+            return t < 0.5f ? 0.5f * (1.0f - outBounce(1.0f - 2.0f * t)) : 0.5f * outBounce(2.0f * t - 1.0f) + 0.5f;
+    }
+    return t;
+}
+
+}  // namespace engine::detail
