@@ -102,7 +102,8 @@ public:
             std::string_view arg = handler.substr(colon + 1);
             handler = handler.substr(0, colon);
             long long value = 0;
-            if (!parseInteger(arg, value) || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+            if (!parseInteger(arg, value) || value < std::numeric_limits<int>::min() ||
+                value > std::numeric_limits<int>::max())
                 return fail(std::string(word_) + ": the handler argument in " + quoted(text) + " is not an integer");
             out.argument = static_cast<int>(value);
         }
@@ -119,8 +120,10 @@ public:
             if (required) return fail(std::string(word_) + " needs SECONDS");
             return true;
         }
-        if (wordCount(text) != 1) return fail(std::string(word_) + " takes one number of seconds, found " + quoted(text));
-        if (!parseNumber(text, out)) return fail(std::string(word_) + ": " + quoted(text) + " is not a number of seconds");
+        if (wordCount(text) != 1)
+            return fail(std::string(word_) + " takes one number of seconds, found " + quoted(text));
+        if (!parseNumber(text, out))
+            return fail(std::string(word_) + ": " + quoted(text) + " is not a number of seconds");
         if (out < 0) return fail(std::string(word_) + ": seconds must not be negative, found " + quoted(text));
         return true;
     }
@@ -129,7 +132,8 @@ public:
         if (text.empty()) return fail(std::string(word_) + " needs " + what);
         if (wordCount(text) != 1) return fail(std::string(word_) + " takes one " + what + ", found " + quoted(text));
         long long value = 0;
-        if (!parseInteger(text, value)) return fail(std::string(word_) + ": " + quoted(text) + " is not a whole number");
+        if (!parseInteger(text, value))
+            return fail(std::string(word_) + ": " + quoted(text) + " is not a whole number");
         if (value < minimum || value > std::numeric_limits<int>::max())
             return fail(std::string(word_) + ": " + what + " must be at least " + std::to_string(minimum) + ", found " +
                         quoted(text));
@@ -200,7 +204,8 @@ public:
         if (word_ == "until-scene") {
             c.kind = CommandKind::UntilScene;
             if (rest_.empty()) return fail("until-scene needs NAME");
-            if (wordCount(rest_) > 2) return fail("until-scene takes NAME and an optional limit, found " + quoted(rest_));
+            if (wordCount(rest_) > 2)
+                return fail("until-scene takes NAME and an optional limit, found " + quoted(rest_));
             if (!textAndLimit(rest_, c, "NAME")) return false;
             std::string_view name, last;
             if (wordCount(c.text) != 1 && splitLastWord(c.text, name, last))
@@ -240,17 +245,28 @@ std::string Target::text() const {
 
 std::string_view commandName(CommandKind kind) {
     switch (kind) {
-        case CommandKind::Wait: return "wait";
-        case CommandKind::Frames: return "frames";
-        case CommandKind::Tap: return "tap";
-        case CommandKind::Press: return "press";
-        case CommandKind::Drag: return "drag";
-        case CommandKind::Release: return "release";
-        case CommandKind::Back: return "back";
-        case CommandKind::UntilScene: return "until-scene";
-        case CommandKind::UntilLog: return "until-log";
-        case CommandKind::Dump: return "dump";
-        case CommandKind::Extra: return "extra";
+        case CommandKind::Wait:
+            return "wait";
+        case CommandKind::Frames:
+            return "frames";
+        case CommandKind::Tap:
+            return "tap";
+        case CommandKind::Press:
+            return "press";
+        case CommandKind::Drag:
+            return "drag";
+        case CommandKind::Release:
+            return "release";
+        case CommandKind::Back:
+            return "back";
+        case CommandKind::UntilScene:
+            return "until-scene";
+        case CommandKind::UntilLog:
+            return "until-log";
+        case CommandKind::Dump:
+            return "dump";
+        case CommandKind::Extra:
+            return "extra";
     }
     return "?";
 }

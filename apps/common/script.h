@@ -56,13 +56,13 @@ inline constexpr double kDefaultUntilLimit = 30.0;
 
 struct Command {
     CommandKind kind = CommandKind::Frames;
-    int line = 0;         // 1-based line of the script; 0 for commands a host adds
-    double seconds = 0;   // wait SECONDS; the until-* limit
-    int count = 0;        // frames N, back FRAMES, drag FRAMES
-    Target target;        // tap, press, dump, and drag to a target
+    int line = 0;                       // 1-based line of the script; 0 for commands a host adds
+    double seconds = 0;                 // wait SECONDS; the until-* limit
+    int count = 0;                      // frames N, back FRAMES, drag FRAMES
+    Target target;                      // tap, press, dump, and drag to a target
     std::optional<engine::Vec2> point;  // drag to a world point X,Y (then `target` is unused)
-    std::string text;     // until-scene NAME, until-log TEXT, an extra command's rest of line
-    std::string word;     // the command word as written (an extra command's name)
+    std::string text;                   // until-scene NAME, until-log TEXT, an extra command's rest of line
+    std::string word;                   // the command word as written (an extra command's name)
 };
 
 struct Script {
@@ -78,8 +78,8 @@ struct ScriptError {
 
 // A command a host adds to the language.
 struct ExtraCommand {
-    std::string name;             // e.g. "shot"
-    bool needsArgument = true;    // true: the rest of the line is required; false: forbidden
+    std::string name;           // e.g. "shot"
+    bool needsArgument = true;  // true: the rest of the line is required; false: forbidden
 };
 
 // Parses a whole script. On the first bad line returns false with `error`

@@ -25,8 +25,8 @@ std::string where(const Command& c) {
 }
 
 std::string limitMessage(const Command& c) {
-    std::string what = c.kind == CommandKind::UntilScene ? "scene " + c.text + " not loaded"
-                                                         : "no log line \"" + c.text + "\"";
+    std::string what =
+        c.kind == CommandKind::UntilScene ? "scene " + c.text + " not loaded" : "no log line \"" + c.text + "\"";
     return where(c) + ": " + what + " within " + secondsText(c.seconds) + " s";
 }
 
@@ -47,11 +47,14 @@ int exitCodeOf(RunStatus status) {
     switch (status) {
         case RunStatus::Running:
         case RunStatus::Done:
-        case RunStatus::Quit: return 0;
+        case RunStatus::Quit:
+            return 0;
         case RunStatus::LimitPassed:
         case RunStatus::TargetNotFound:
-        case RunStatus::CommandFailed: return 1;
-        case RunStatus::SceneFailed: return 3;
+        case RunStatus::CommandFailed:
+            return 1;
+        case RunStatus::SceneFailed:
+            return 3;
     }
     return 1;
 }
@@ -110,8 +113,12 @@ bool ScriptRunner::begin(const Command& c) {
         return true;
     };
     switch (c.kind) {
-        case CommandKind::Wait: total_ = framesFor(c.seconds); break;
-        case CommandKind::Frames: total_ = static_cast<std::uint64_t>(c.count); break;
+        case CommandKind::Wait:
+            total_ = framesFor(c.seconds);
+            break;
+        case CommandKind::Frames:
+            total_ = static_cast<std::uint64_t>(c.count);
+            break;
         case CommandKind::Tap:
             if (!resolve(c.target, pointer_)) return false;
             total_ = 2;
@@ -129,8 +136,12 @@ bool ScriptRunner::begin(const Command& c) {
             dragFrom_ = pointer_;
             total_ = static_cast<std::uint64_t>(std::max(1, c.count));
             break;
-        case CommandKind::Release: total_ = 1; break;
-        case CommandKind::Back: total_ = static_cast<std::uint64_t>(c.count); break;
+        case CommandKind::Release:
+            total_ = 1;
+            break;
+        case CommandKind::Back:
+            total_ = static_cast<std::uint64_t>(c.count);
+            break;
         case CommandKind::UntilScene:
         case CommandKind::UntilLog:
             total_ = framesFor(c.seconds);
@@ -183,8 +194,12 @@ bool ScriptRunner::startNext() {
 void ScriptRunner::applyInput() {
     if (const Command* c = current()) {
         switch (c->kind) {
-            case CommandKind::Tap: pointerDown_ = step_ == 0; break;
-            case CommandKind::Press: pointerDown_ = true; break;
+            case CommandKind::Tap:
+                pointerDown_ = step_ == 0;
+                break;
+            case CommandKind::Press:
+                pointerDown_ = true;
+                break;
             case CommandKind::Drag: {
                 double k = static_cast<double>(step_ + 1) / static_cast<double>(total_);
                 if (step_ + 1 == total_) {
@@ -196,9 +211,14 @@ void ScriptRunner::applyInput() {
                 pointerDown_ = true;
                 break;
             }
-            case CommandKind::Release: pointerDown_ = false; break;
-            case CommandKind::Back: back_ = true; break;
-            default: break;
+            case CommandKind::Release:
+                pointerDown_ = false;
+                break;
+            case CommandKind::Back:
+                back_ = true;
+                break;
+            default:
+                break;
         }
     }
     world_.input().setPointer(pointerDown_, pointer_);

@@ -128,7 +128,7 @@ public:
     void onQuit() override;
 
 private:
-    bool startNext();           // begins commands until one needs a frame; false when done or ended
+    bool startNext();                    // begins commands until one needs a frame; false when done or ended
     bool begin(const Command& command);  // false: finished without a frame (or the run ended)
     bool untilSatisfied();
     void fail(RunStatus status, const std::string& message);
@@ -143,11 +143,11 @@ private:
     RunStatus status_ = RunStatus::Running;
     std::string error_;
     std::uint64_t framesRun_ = 0;
-    size_t next_ = 0;            // index of the next command to begin
-    bool active_ = false;        // commands[next_ - 1] is in progress
-    std::uint64_t step_ = 0;     // frames of the current command done
-    std::uint64_t total_ = 0;    // frames the current command takes (until-*: the limit)
-    bool prepared_ = false;      // beforeFrame() returned true and afterFrame() is due
+    size_t next_ = 0;          // index of the next command to begin
+    bool active_ = false;      // commands[next_ - 1] is in progress
+    std::uint64_t step_ = 0;   // frames of the current command done
+    std::uint64_t total_ = 0;  // frames the current command takes (until-*: the limit)
+    bool prepared_ = false;    // beforeFrame() returned true and afterFrame() is due
 
     // Input the runner drives.
     bool pointerDown_ = false;

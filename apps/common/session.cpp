@@ -36,7 +36,9 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
         dataDirectory_ = options_.dataDirectory;
         std::error_code ec;
         std::filesystem::create_directories(dataDirectory_, ec);
-        if (ec) throw std::runtime_error("cannot create the data directory " + dataDirectory_.string() + ": " + ec.message());
+        if (ec)
+            throw std::runtime_error("cannot create the data directory " + dataDirectory_.string() + ": " +
+                                     ec.message());
     }
     try {
         game::registerBehaviours(registry_);

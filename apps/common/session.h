@@ -21,7 +21,7 @@ namespace apps {
 // directory is removed.
 struct SessionOptions {
     std::filesystem::path contentDirectory;  // empty: defaultContentDirectory()
-    std::filesystem::path dataDirectory;  // empty: a fresh temporary directory, removed with the session
+    std::filesystem::path dataDirectory;     // empty: a fresh temporary directory, removed with the session
     std::uint64_t seed = 1;
     int screenWidth = 720;
     int screenHeight = 1080;

@@ -123,13 +123,27 @@ void Trace::string(std::string_view value) {
         unsigned char c = static_cast<unsigned char>(value[i]);
         if (c < 0x80) {
             switch (c) {
-                case '"': line_ += "\\\""; break;
-                case '\\': line_ += "\\\\"; break;
-                case '\n': line_ += "\\n"; break;
-                case '\r': line_ += "\\r"; break;
-                case '\t': line_ += "\\t"; break;
-                case '\b': line_ += "\\b"; break;
-                case '\f': line_ += "\\f"; break;
+                case '"':
+                    line_ += "\\\"";
+                    break;
+                case '\\':
+                    line_ += "\\\\";
+                    break;
+                case '\n':
+                    line_ += "\\n";
+                    break;
+                case '\r':
+                    line_ += "\\r";
+                    break;
+                case '\t':
+                    line_ += "\\t";
+                    break;
+                case '\b':
+                    line_ += "\\b";
+                    break;
+                case '\f':
+                    line_ += "\\f";
+                    break;
                 default:
                     if (c < 0x20 || c == 0x7F) {
                         line_ += "\\u00";

@@ -24,7 +24,9 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void onStopSignal(int signal) { stopSignal = signal; }
 
-void printError(std::string_view message) { std::fprintf(stderr, "salon-driver: %.*s\n", int(message.size()), message.data()); }
+void printError(std::string_view message) {
+    std::fprintf(stderr, "salon-driver: %.*s\n", int(message.size()), message.data());
+}
 
 // Keeps the last error-level log line, for the first-scene message.
 class LastError : public engine::LogSink {
@@ -99,12 +101,15 @@ int runDriver(int argc, char** argv, const std::function<void(engine::BehaviourR
     DriverOptions options;
     std::string error;
     switch (parseOptions(args, options, error)) {
-        case ParseResult::Help: std::fputs(usage().data(), stdout); return 0;
+        case ParseResult::Help:
+            std::fputs(usage().data(), stdout);
+            return 0;
         case ParseResult::Error:
             printError(error);
             std::fputs(usage().data(), stderr);
             return 2;
-        case ParseResult::Ok: break;
+        case ParseResult::Ok:
+            break;
     }
 
     std::unique_ptr<apps::Trace> trace = apps::Trace::open(options.trace, error);

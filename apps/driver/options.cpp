@@ -54,9 +54,8 @@ ParseResult parseOptions(std::span<const std::string_view> args, DriverOptions& 
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        static const std::vector<std::string_view> known = {"--scene",   "--script",  "--frames", "--fps",
-                                                            "--trace",   "--data-dir", "--content", "--seed",
-                                                            "--ads",     "--screen"};
+        static const std::vector<std::string_view> known = {"--scene",    "--script",  "--frames", "--fps", "--trace",
+                                                            "--data-dir", "--content", "--seed",   "--ads", "--screen"};
         bool isKnown = false;
         for (std::string_view k : known) isKnown = isKnown || k == name;
         if (!isKnown) {

@@ -23,8 +23,8 @@ struct DriverOptions {
     std::optional<std::filesystem::path> script;
     std::optional<std::uint64_t> frames;  // default: 0 with a script, 600 without
     int fps = 60;
-    std::filesystem::path trace;       // empty: standard output ("-" too)
-    std::filesystem::path dataDirectory;  // empty: a fresh temporary directory removed at exit
+    std::filesystem::path trace;             // empty: standard output ("-" too)
+    std::filesystem::path dataDirectory;     // empty: a fresh temporary directory removed at exit
     std::filesystem::path contentDirectory;  // empty: the project's content/
     std::uint64_t seed = 1;
     std::string ads = "fill";  // fill, nofill, offline, none

@@ -46,7 +46,8 @@ std::vector<nlohmann::json> parseLines(const std::string& text) {
 }
 
 bool hasArg(const std::vector<std::string>& args, const std::string& name) {
-    return std::any_of(args.begin(), args.end(), [&](const std::string& a) { return a == name || a.rfind(name + "=", 0) == 0; });
+    return std::any_of(args.begin(), args.end(),
+                       [&](const std::string& a) { return a == name || a.rfind(name + "=", 0) == 0; });
 }
 
 }  // namespace

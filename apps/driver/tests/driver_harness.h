@@ -11,15 +11,15 @@
 
 namespace drivertest {
 
-inline const std::string kDriver = SALON_DRIVER_PATH;                // the real salon-driver
+inline const std::string kDriver = SALON_DRIVER_PATH;                 // the real salon-driver
 inline const std::string kFixtureDriver = SALON_FIXTURE_DRIVER_PATH;  // with the fixture behaviours
 inline const std::filesystem::path kFixtures = SALON_DRIVER_FIXTURES;
 inline const std::filesystem::path kContent = kFixtures / "content";
 
 struct RunResult {
     int exitCode = -1;
-    std::string out;  // standard output
-    std::string err;  // standard error
+    std::string out;                     // standard output
+    std::string err;                     // standard error
     std::vector<nlohmann::json> events;  // the trace
     // The events with "ev" == name.
     std::vector<nlohmann::json> of(const std::string& name) const;
@@ -46,12 +46,12 @@ private:
 
 struct RunSpec {
     std::string program = kFixtureDriver;
-    std::vector<std::string> args;       // the command line after the program
-    std::string script;                  // written to a file and passed as --script when not empty
-    bool scriptFlag = true;              // pass --script (set false to test an absent script)
-    bool traceToFile = true;             // --trace FILE (false: read the trace from standard output)
-    bool fixtureContent = true;          // --content fixtures/content --scene Probe unless given in args
-    std::string tmpdir;                  // TMPDIR for the child ("" = inherit)
+    std::vector<std::string> args;  // the command line after the program
+    std::string script;             // written to a file and passed as --script when not empty
+    bool scriptFlag = true;         // pass --script (set false to test an absent script)
+    bool traceToFile = true;        // --trace FILE (false: read the trace from standard output)
+    bool fixtureContent = true;     // --content fixtures/content --scene Probe unless given in args
+    std::string tmpdir;             // TMPDIR for the child ("" = inherit)
 };
 
 // Runs the program, waits for it, reads its outputs and parses the trace.

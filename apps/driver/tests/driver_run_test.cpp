@@ -13,8 +13,8 @@
 namespace {
 
 using drivertest::RunResult;
-using drivertest::RunSpec;
 using drivertest::runScript;
+using drivertest::RunSpec;
 using nlohmann::json;
 
 std::vector<json> jsonLines(const std::string& text) {
@@ -148,7 +148,8 @@ TEST(DriverRun, EngineEvents) {
         return out;
     };
     ASSERT_EQ(pick("url").size(), 1u);
-    EXPECT_EQ(pick("url")[0], json::parse(R"({"f":2,"t":0.016666666666666666,"ev":"url","url":"https://example.org/salon"})"));
+    EXPECT_EQ(pick("url")[0],
+              json::parse(R"({"f":2,"t":0.016666666666666666,"ev":"url","url":"https://example.org/salon"})"));
     ASSERT_EQ(pick("store").size(), 1u);
     EXPECT_EQ(pick("store")[0], json::parse(R"({"f":4,"t":0.05,"ev":"store","key":"count","value":1})"));
     auto sounds = pick("sound");
@@ -158,7 +159,8 @@ TEST(DriverRun, EngineEvents) {
     EXPECT_EQ(sounds[1]["f"], 8);
     auto particles = pick("particles");
     ASSERT_EQ(particles.size(), 2u);
-    EXPECT_EQ(particles[0], json::parse(R"({"f":6,"t":0.08333333333333333,"ev":"particles","name":"sparkle","op":"play"})"));
+    EXPECT_EQ(particles[0],
+              json::parse(R"({"f":6,"t":0.08333333333333333,"ev":"particles","name":"sparkle","op":"play"})"));
     EXPECT_EQ(particles[1]["op"], "stop");
     ASSERT_EQ(pick("ads").size(), 1u);
     EXPECT_EQ(pick("ads")[0], json::parse(R"({"f":10,"t":0.15,"ev":"ads","call":"ShowBanner","arg":"TopLeft"})"));
@@ -292,17 +294,17 @@ TEST_P(DriverBadScript, ExitsTwoBeforeAnyFrame) {
     EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DriverBadScript,
-                         ::testing::Values(BadScript{"tap hellobtn\njump\n", "line 2: unknown command \"jump\""},
-                                           BadScript{"# ok\n\nwait x\n", "line 3: wait: \"x\" is not a number of seconds"},
-                                           BadScript{"drag box 0\n", "line 1: drag: FRAMES must be at least 1, found \"0\""},
-                                           BadScript{"tap a\ntap b\ntap c\nrelease 2\n",
-                                                     "line 4: release takes no argument, found \"2\""},
-                                           BadScript{"until-scene\n", "line 1: until-scene needs NAME"},
-                                           BadScript{"tap @pick:two\n",
-                                                     "line 1: tap: the handler argument in \"@pick:two\" is not an integer"},
-                                           BadScript{"back\n", "line 1: back needs FRAMES"},
-                                           BadScript{"shot a.png\n", "line 1: unknown command \"shot\""}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DriverBadScript,
+    ::testing::Values(BadScript{"tap hellobtn\njump\n", "line 2: unknown command \"jump\""},
+                      BadScript{"# ok\n\nwait x\n", "line 3: wait: \"x\" is not a number of seconds"},
+                      BadScript{"drag box 0\n", "line 1: drag: FRAMES must be at least 1, found \"0\""},
+                      BadScript{"tap a\ntap b\ntap c\nrelease 2\n", "line 4: release takes no argument, found \"2\""},
+                      BadScript{"until-scene\n", "line 1: until-scene needs NAME"},
+                      BadScript{"tap @pick:two\n",
+                                "line 1: tap: the handler argument in \"@pick:two\" is not an integer"},
+                      BadScript{"back\n", "line 1: back needs FRAMES"},
+                      BadScript{"shot a.png\n", "line 1: unknown command \"shot\""}));
 
 TEST(DriverArgs, UnreadableScriptExitsTwo) {
     RunSpec spec;
@@ -331,16 +333,14 @@ TEST_P(DriverBadArgs, ExitTwo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DriverBadArgs,
-                         ::testing::Values(std::vector<std::string>{"--nope"}, std::vector<std::string>{"stray"},
-                                           std::vector<std::string>{"--fps", "0"},
-                                           std::vector<std::string>{"--frames", "-3"},
-                                           std::vector<std::string>{"--frames"},
-                                           std::vector<std::string>{"--ads", "sometimes"},
-                                           std::vector<std::string>{"--screen", "720by1080"},
-                                           std::vector<std::string>{"--seed", "-1"},
-                                           std::vector<std::string>{"--trace", "/nonexistent/dir/trace.jsonl"},
-                                           std::vector<std::string>{"--content", "/nonexistent/salon/content"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DriverBadArgs,
+    ::testing::Values(std::vector<std::string>{"--nope"}, std::vector<std::string>{"stray"},
+                      std::vector<std::string>{"--fps", "0"}, std::vector<std::string>{"--frames", "-3"},
+                      std::vector<std::string>{"--frames"}, std::vector<std::string>{"--ads", "sometimes"},
+                      std::vector<std::string>{"--screen", "720by1080"}, std::vector<std::string>{"--seed", "-1"},
+                      std::vector<std::string>{"--trace", "/nonexistent/dir/trace.jsonl"},
+                      std::vector<std::string>{"--content", "/nonexistent/salon/content"}));
 
 TEST(DriverArgs, HelpExitsZero) {
     RunSpec spec;
@@ -399,7 +399,8 @@ TEST(DriverScenes, LaterLoadNotFoundGoesOn) {
     EXPECT_EQ(r.of("scene").size(), 1u);
     bool logged = false;
     for (const json& e : r.of("log"))
-        logged = logged || (e["level"] == "error" && e["f"] == 2 && e["msg"].get<std::string>().find("Nowhere") != std::string::npos);
+        logged = logged || (e["level"] == "error" && e["f"] == 2 &&
+                            e["msg"].get<std::string>().find("Nowhere") != std::string::npos);
     EXPECT_TRUE(logged) << json(r.events).dump(1);
     EXPECT_EQ(r.log("hello one")["f"], 6);
     EXPECT_TRUE(r.of("error").empty());

@@ -123,36 +123,25 @@ TEST_P(ScriptErrors, NameTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptErrors,
-    ::testing::Values(BadScript{"jump 3\n", 1, "unknown command \"jump\""},
-                      BadScript{"wait 1\n\n# c\nfly\n", 4, "unknown command \"fly\""},
-                      BadScript{"wait\n", 1, "wait needs SECONDS"},
-                      BadScript{"wait soon\n", 1, "is not a number of seconds"},
-                      BadScript{"wait -1\n", 1, "must not be negative"},
-                      BadScript{"wait 1 2\n", 1, "takes one number"},
-                      BadScript{"wait nan\n", 1, "is not a number"},
-                      BadScript{"frames\n", 1, "frames needs N"},
-                      BadScript{"frames 1.5\n", 1, "is not a whole number"},
-                      BadScript{"frames -2\n", 1, "at least 0"},
-                      BadScript{"tap\n", 1, "tap needs a TARGET"},
-                      BadScript{"press   # nothing\n", 1, "press needs a TARGET"},
-                      BadScript{"dump\n", 1, "dump needs a TARGET"},
-                      BadScript{"tap @\n", 1, "names no handler"},
-                      BadScript{"tap @pick:x\n", 1, "is not an integer"},
-                      BadScript{"tap @pick:\n", 1, "is not an integer"},
-                      BadScript{"tap @pi ck\n", 1, "has a blank"},
-                      BadScript{"drag\n", 1, "drag needs TO"},
-                      BadScript{"drag box 0\n", 1, "FRAMES must be at least 1"},
-                      BadScript{"drag box -3\n", 1, "FRAMES must be at least 1"},
-                      BadScript{"release now\n", 1, "release takes no argument"},
-                      BadScript{"back\n", 1, "back needs FRAMES"},
-                      BadScript{"back 0\n", 1, "at least 1"},
-                      BadScript{"back x\n", 1, "is not a whole number"},
-                      BadScript{"until-scene\n", 1, "until-scene needs NAME"},
-                      BadScript{"until-scene A B\n", 1, "\"B\" is not a number of seconds"},
-                      BadScript{"until-scene A 1 2\n", 1, "takes NAME and an optional limit"},
-                      BadScript{"until-log\n", 1, "until-log needs TEXT"},
-                      BadScript{"until-log hi -1\n", 1, "must not be negative"},
-                      BadScript{"tap a\ntap b\nshot x.png\n", 3, "unknown command \"shot\""}));
+    ::testing::Values(
+        BadScript{"jump 3\n", 1, "unknown command \"jump\""},
+        BadScript{"wait 1\n\n# c\nfly\n", 4, "unknown command \"fly\""}, BadScript{"wait\n", 1, "wait needs SECONDS"},
+        BadScript{"wait soon\n", 1, "is not a number of seconds"}, BadScript{"wait -1\n", 1, "must not be negative"},
+        BadScript{"wait 1 2\n", 1, "takes one number"}, BadScript{"wait nan\n", 1, "is not a number"},
+        BadScript{"frames\n", 1, "frames needs N"}, BadScript{"frames 1.5\n", 1, "is not a whole number"},
+        BadScript{"frames -2\n", 1, "at least 0"}, BadScript{"tap\n", 1, "tap needs a TARGET"},
+        BadScript{"press   # nothing\n", 1, "press needs a TARGET"}, BadScript{"dump\n", 1, "dump needs a TARGET"},
+        BadScript{"tap @\n", 1, "names no handler"}, BadScript{"tap @pick:x\n", 1, "is not an integer"},
+        BadScript{"tap @pick:\n", 1, "is not an integer"}, BadScript{"tap @pi ck\n", 1, "has a blank"},
+        BadScript{"drag\n", 1, "drag needs TO"}, BadScript{"drag box 0\n", 1, "FRAMES must be at least 1"},
+        BadScript{"drag box -3\n", 1, "FRAMES must be at least 1"},
+        BadScript{"release now\n", 1, "release takes no argument"}, BadScript{"back\n", 1, "back needs FRAMES"},
+        BadScript{"back 0\n", 1, "at least 1"}, BadScript{"back x\n", 1, "is not a whole number"},
+        BadScript{"until-scene\n", 1, "until-scene needs NAME"},
+        BadScript{"until-scene A B\n", 1, "\"B\" is not a number of seconds"},
+        BadScript{"until-scene A 1 2\n", 1, "takes NAME and an optional limit"},
+        BadScript{"until-log\n", 1, "until-log needs TEXT"}, BadScript{"until-log hi -1\n", 1, "must not be negative"},
+        BadScript{"tap a\ntap b\nshot x.png\n", 3, "unknown command \"shot\""}));
 
 TEST(ScriptParse, ExtraCommandArguments) {
     std::vector<apps::ExtraCommand> extras = {{"shot", true}, {"pause", false}};
@@ -241,22 +230,16 @@ TEST_P(BadOptions, AreRefused) {
     EXPECT_FALSE(error.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadOptions,
-                         ::testing::Values(std::vector<std::string_view>{"--bogus"},
-                                           std::vector<std::string_view>{"stray"},
-                                           std::vector<std::string_view>{"-x"},
-                                           std::vector<std::string_view>{"--fps"},
-                                           std::vector<std::string_view>{"--fps", "0"},
-                                           std::vector<std::string_view>{"--fps", "-5"},
-                                           std::vector<std::string_view>{"--fps", "sixty"},
-                                           std::vector<std::string_view>{"--frames", "-1"},
-                                           std::vector<std::string_view>{"--frames", "1e3"},
-                                           std::vector<std::string_view>{"--seed", "x"},
-                                           std::vector<std::string_view>{"--ads", "maybe"},
-                                           std::vector<std::string_view>{"--screen", "720"},
-                                           std::vector<std::string_view>{"--screen", "0x10"},
-                                           std::vector<std::string_view>{"--screen", "720x"},
-                                           std::vector<std::string_view>{"--scene="},
-                                           std::vector<std::string_view>{"--scene", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadOptions,
+    ::testing::Values(std::vector<std::string_view>{"--bogus"}, std::vector<std::string_view>{"stray"},
+                      std::vector<std::string_view>{"-x"}, std::vector<std::string_view>{"--fps"},
+                      std::vector<std::string_view>{"--fps", "0"}, std::vector<std::string_view>{"--fps", "-5"},
+                      std::vector<std::string_view>{"--fps", "sixty"}, std::vector<std::string_view>{"--frames", "-1"},
+                      std::vector<std::string_view>{"--frames", "1e3"}, std::vector<std::string_view>{"--seed", "x"},
+                      std::vector<std::string_view>{"--ads", "maybe"}, std::vector<std::string_view>{"--screen", "720"},
+                      std::vector<std::string_view>{"--screen", "0x10"},
+                      std::vector<std::string_view>{"--screen", "720x"}, std::vector<std::string_view>{"--scene="},
+                      std::vector<std::string_view>{"--scene", ""}));
 
 }  // namespace
