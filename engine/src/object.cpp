@@ -158,6 +158,8 @@ void GameObject::setParent(GameObject* parent) {
     parent_ = parent;
     if (parent_ != nullptr) parent_->children_.push_back(this);
     refreshActiveInHierarchy(parent_ == nullptr || parent_->activeInHierarchy_);
+    // Moved under an object that is going: it goes with it.
+    if (registered_ && parent_ != nullptr && parent_->destroyRequested_ && !destroyRequested_) world_->destroy(*this);
 }
 
 GameObject& GameObject::child(size_t index) const {

@@ -114,6 +114,19 @@ TEST(Object, KeepAcrossLoadsAppliesToTheRoot) {
     EXPECT_TRUE(leaf.keptAcrossLoads());
 }
 
+TEST(Object, MovedUnderAnObjectThatIsGoingItGoesWithIt) {
+    World world;
+    GameObject& doomed = world.createObject("doomed");
+    GameObject& kid = world.createObject("kid", &doomed);
+    GameObject& stray = world.createObject("stray");
+    world.destroy(doomed);
+    stray.setParent(&doomed);
+    EXPECT_TRUE(stray.destroyRequested());
+    kid.setParent(nullptr);  // moved out: still going (it was asked with its parent)
+    world.runFrame(0.0);
+    EXPECT_EQ(world.objectCount(), 0u);
+}
+
 TEST(Object, RefsTurnInvalidWhenTheObjectIsFreed) {
     World world;
     GameObject& o = world.createObject("o");
