@@ -1,0 +1,147 @@
+#include "draw_list.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/camera.h"
+#include "engine/components.h"
+#include "engine/object.h"
+#include "engine/world.h"
+
+namespace frontend {
+
+namespace {
+
+float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+engine::Color clamped(engine::Color c) { return {clamp01(c.r), clamp01(c.g), clamp01(c.b), clamp01(c.a)}; }
+
+engine::Vec2 sub(engine::Vec2 a, engine::Vec2 b) { return {a.x - b.x, a.y - b.y}; }
+
+float length(engine::Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+}  // namespace
+
+float Quad::width() const { return length(ex); }
+float Quad::height() const { return length(ey); }
+
+float Quad::angleDegrees() const {
+    if (ex.x == 0.0f && ex.y == 0.0f) return 0.0f;
+    return std::atan2(ex.y, ex.x) * 57.29577951308232f;
+}
+
+bool Quad::rectangular() const {
+    const float w = width(), h = height();
+    if (w == 0.0f || h == 0.0f) return true;
+    return std::fabs(ex.x * ey.x + ex.y * ey.y) <= 1e-3f * w * h;
+}
+
+bool Quad::axisAligned() const {
+    const float eps = 1e-4f * (width() + height() + 1.0f);
+    return std::fabs(ex.y) <= eps && std::fabs(ey.x) <= eps && ex.x >= 0.0f && ey.y >= 0.0f;
+}
+
+Quad quadOf(const engine::Camera& camera, const engine::Affine& world, engine::Vec2 size) {
+    const float hw = 0.5f * size.x, hh = 0.5f * size.y;
+    const engine::Vec2 tl = camera.worldToScreenPoint(world.apply({-hw, hh, 0.0f}));
+    const engine::Vec2 tr = camera.worldToScreenPoint(world.apply({hw, hh, 0.0f}));
+    const engine::Vec2 bl = camera.worldToScreenPoint(world.apply({-hw, -hh, 0.0f}));
+    return {tl, sub(tr, tl), sub(bl, tl)};
+}
+
+float particleAlpha(float age, float lifetime) {
+    if (lifetime <= 0.0f) return 1.0f;
+    const float left = 1.0f - age / lifetime;  // 1 at birth, 0 at death
+    return clamp01(left * 3.0f);
+}
+
+void DrawListBuilder::build(const engine::World& world, DrawList& list) {
+    list.clear();
+    world_.clear();
+    canvas_.clear();
+    const engine::Camera& camera = const_cast<engine::World&>(world).camera();
+    const float ppu = camera.pixelsPerUnit();
+    std::uint32_t sequence = 0;
+
+    world.forEachObject([&](engine::GameObject& o) {
+        ++sequence;
+        if (!o.activeInHierarchy() || o.destroyRequested()) return;
+        const auto* sprite = o.find<engine::SpriteRenderer>();
+        const auto* image = o.find<engine::Image>();
+        const auto* text = o.find<engine::Text>();
+        const auto* particles = o.find<engine::ParticleSystem>();
+        if (sprite == nullptr && image == nullptr && text == nullptr && particles == nullptr) return;
+        const engine::Affine m = o.transform().worldMatrix();
+
+        if (sprite != nullptr && sprite->enabled && sprite->sprite != nullptr && sprite->color.a > 0.0f) {
+            DrawItem item;
+            item.kind = DrawItem::Kind::Picture;
+            item.sprite = sprite->sprite;
+            item.color = clamped(sprite->color);
+            item.quad = quadOf(camera, m, sprite->size);
+            item.fullWidth = item.quad.width();
+            item.fullHeight = item.quad.height();
+            item.object = &o;
+            world_.push_back({sprite->sortingOrder, sequence, item});
+        }
+        if (particles != nullptr) {
+            for (const engine::Particle& p : particles->particles()) {
+                if (!p.alive) continue;
+                DrawItem item;
+                item.kind = particles->sprite != nullptr ? DrawItem::Kind::Picture : DrawItem::Kind::Dot;
+                item.sprite = particles->sprite;
+                item.color = clamped(particles->color);
+                item.color.a *= particleAlpha(p.age, p.lifetime);
+                if (item.color.a <= 0.0f) continue;
+                const engine::Vec2 c = camera.worldToScreenPoint(p.position);
+                const float s = particles->size * ppu;
+                item.quad = {{c.x - 0.5f * s, c.y - 0.5f * s}, {s, 0.0f}, {0.0f, s}};
+                item.fullWidth = s;
+                item.fullHeight = s;
+                item.object = &o;
+                world_.push_back({particles->sortingOrder, sequence, item});
+            }
+        }
+        if (image != nullptr && image->enabled && image->color.a > 0.0f) {
+            DrawItem item;
+            item.kind = image->sprite != nullptr ? DrawItem::Kind::Picture : DrawItem::Kind::Solid;
+            item.sprite = image->sprite;
+            item.color = clamped(image->color);
+            item.quad = quadOf(camera, m, image->size);
+            item.fullWidth = item.quad.width();
+            item.fullHeight = item.quad.height();
+            item.object = &o;
+            if (image->filled) {
+                item.fill = image->fillAmount();
+                item.quad.ex = {item.quad.ex.x * item.fill, item.quad.ex.y * item.fill};
+            }
+            if (item.fill > 0.0f) canvas_.push_back(item);
+        }
+        if (text != nullptr && text->enabled && !text->text.empty() && text->color.a > 0.0f) {
+            DrawItem item;
+            item.kind = DrawItem::Kind::Text;
+            item.text = text;
+            item.color = clamped(text->color);
+            item.quad = quadOf(camera, m, text->size);
+            // Pixels per local unit, measured upwards, sets the font size.
+            const engine::Vec2 a = camera.worldToScreenPoint(m.apply({0.0f, 0.0f, 0.0f}));
+            const engine::Vec2 b = camera.worldToScreenPoint(m.apply({0.0f, 1.0f, 0.0f}));
+            item.fontPixels = text->fontSize * length(sub(b, a));
+            item.fullWidth = item.quad.width();
+            item.fullHeight = item.quad.height();
+            item.object = &o;
+            canvas_.push_back(item);
+        }
+    });
+
+    std::stable_sort(world_.begin(), world_.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        return a.sequence < b.sequence;
+    });
+    list.items.reserve(world_.size() + canvas_.size());
+    for (const Keyed& k : world_) list.items.push_back(k.item);
+    list.worldItems = list.items.size();
+    list.items.insert(list.items.end(), canvas_.begin(), canvas_.end());
+}
+
+}  // namespace frontend

@@ -1,0 +1,234 @@
+#include "game_loop.h"
+
+#include <exception>
+#include <utility>
+
+#include "common/script.h"
+#include "common/script_runner.h"
+#include "common/session.h"
+#include "engine/components.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/world.h"
+#include "platform.h"
+
+namespace frontend {
+
+namespace {
+constexpr int kFps = 60;
+constexpr double kFrameSeconds = 1.0 / kFps;
+}  // namespace
+
+// Sounds and web addresses go to the platform; quit ends the loop.
+class GameLoop::Bridge : public engine::WorldObserver {
+public:
+    explicit Bridge(Platform& platform) : platform_(platform) {}
+    void onSound(const engine::GameObject& object, bool play) override {
+        AudioOutput& audio = platform_.audio();
+        if (!play) {
+            audio.stop(object);
+            return;
+        }
+        const auto* source = object.find<engine::AudioSource>();
+        if (source == nullptr || source->clip == nullptr) return;
+        audio.play(object, *source->clip, source->loop, source->volume);
+    }
+    void onUrl(std::string_view url) override { platform_.openUrl(url); }
+    void onQuit() override { quit = true; }
+    bool quit = false;
+
+private:
+    Platform& platform_;
+};
+
+GameLoop::GameLoop(Options options, Platform& platform, LoopHooks hooks)
+    : options_(std::move(options)), platform_(platform), hooks_(std::move(hooks)) {}
+
+GameLoop::~GameLoop() {
+    runner_.reset();
+    if (session_) {
+        if (bridge_) session_->world().removeObserver(bridge_.get());
+        if (stderrSink_) session_->world().log().removeSink(stderrSink_.get());
+    }
+    session_.reset();
+}
+
+engine::World& GameLoop::world() { return session_->world(); }
+
+void GameLoop::fail(int code, std::string message) {
+    exitCode_ = code;
+    error_ = std::move(message);
+    over_ = true;
+}
+
+void GameLoop::drainNotices() {
+    if (!session_) return;
+    for (auto& n : platform_.takeNotices()) {
+        if (n.warning)
+            world().log().warning(n.message);
+        else
+            world().log().info(n.message);
+    }
+}
+
+bool GameLoop::start() {
+    if (started_) return !over_;
+    started_ = true;
+
+    apps::Script script;
+    if (!options_.script.empty()) {
+        apps::ScriptError se;
+        if (!apps::readScriptFile(options_.script, script, se, {{"shot", true}})) {
+            fail(kExitBadArguments, se.describe(options_.script.string()));
+            return false;
+        }
+    }
+
+    apps::SessionOptions so;
+    so.contentDirectory = options_.contentDirectory;
+    so.dataDirectory = options_.dataDirectory.empty() ? platform_.defaultDataDirectory() : options_.dataDirectory;
+    so.seed = options_.seed;
+    platform_.screenSize(so.screenWidth, so.screenHeight);
+    so.extraRegistration = hooks_.extraRegistration;
+    try {
+        session_ = std::make_unique<apps::Session>(so);
+    } catch (const std::exception& e) {
+        fail(kExitBadArguments, e.what());
+        return false;
+    }
+    engine::World& w = world();
+    if (hooks_.logToStderr) {
+        stderrSink_ = std::make_unique<engine::StderrSink>();
+        w.log().addSink(stderrSink_.get());
+    }
+    bridge_ = std::make_unique<Bridge>(platform_);
+    w.addObserver(bridge_.get());
+    if (options_.offline) w.app().setInternetReachable(false);
+
+    if (!options_.script.empty()) {
+        apps::RunnerOptions ro;
+        ro.fps = kFps;
+        ro.framesAfterScript = options_.frames.value_or(0);
+        ro.extraCommand = [this](const apps::Command& c) -> std::string {
+            if (c.word != "shot") return "unknown command \"" + c.word + "\"";
+            std::string err;
+            return screenshot(c.text, err) ? std::string() : err;
+        };
+        runner_ = std::make_unique<apps::ScriptRunner>(w, std::move(script), nullptr, ro);
+    }
+    drainNotices();
+    if (!session_->start(options_.scene)) {
+        fail(kExitSceneFailed, "the scene \"" + options_.scene + "\" could not be loaded");
+        return false;
+    }
+    return true;
+}
+
+bool GameLoop::frame() {
+    if (!started_ && !start()) return false;
+    if (over_) return false;
+    engine::World& w = world();
+
+    const DeviceInput in = platform_.pollInput();
+    if (in.quit) {
+        over_ = true;
+        return false;
+    }
+    w.camera().setScreenSize(in.screenWidth, in.screenHeight);
+    ads_.setScreen(in.screenWidth, in.screenHeight, w.camera().viewport());
+
+    double now = 0.0;
+    bool down = false;
+    engine::Vec2 pointer{};
+    if (runner_) {
+        if (!runner_->beforeFrame()) {
+            over_ = true;
+            if (runner_->exitCode() != kExitOk) {
+                exitCode_ = runner_->exitCode();
+                error_ = runner_->error();
+            }
+            return false;
+        }
+        now = runner_->frameTime();
+        down = w.input().pointerDown();
+        pointer = w.input().pointerPosition();
+    } else {
+        if (options_.frames && framesRun_ >= *options_.frames) {
+            over_ = true;
+            return false;
+        }
+        const double real = platform_.now();
+        if (framesRun_ == 0) clockStart_ = real;
+        now = real - clockStart_;
+        down = in.pointerDown;
+        pointer = in.pointer;
+        w.input().setBackKey(in.backHeld);
+    }
+    ads_.update(now);
+    if (ads_.takePointer(down, pointer)) down = false;
+    w.input().setPointer(down, pointer);
+
+    const double frameStart = platform_.now();
+    w.runFrame(now);
+    ++framesRun_;
+    platform_.audio().update();
+    drainNotices();
+
+    const bool cursor = w.input().cursorVisible();
+    if (!cursorShown_ || *cursorShown_ != cursor) {
+        platform_.setCursorVisible(cursor);
+        cursorShown_ = cursor;
+    }
+    const auto shapes = ads_.shapes();
+    platform_.present(w, shapes);
+
+    if (runner_) {
+        runner_->afterFrame();
+    } else if (bridge_->quit || w.app().quitRequested()) {
+        over_ = true;
+    }
+
+    if (!options_.fast) {
+        // At most 60 frames a second; after a stall, start counting afresh
+        // rather than rushing to catch up.
+        if (nextDeadline_ == 0.0 || frameStart - nextDeadline_ > kFrameSeconds) nextDeadline_ = frameStart;
+        nextDeadline_ += kFrameSeconds;
+        platform_.waitUntil(nextDeadline_);
+    }
+    return !over_;
+}
+
+bool GameLoop::screenshot(const std::filesystem::path& file, std::string& error) {
+    if (!session_) {
+        error = "no game to take a picture of";
+        return false;
+    }
+    const auto shapes = ads_.shapes();
+    const bool ok = platform_.saveScreenshot(world(), shapes, file, error);
+    if (ok) world().log().info("screenshot " + file.string());
+    return ok;
+}
+
+void GameLoop::finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (runner_ && exitCode_ == kExitOk && runner_->status() != apps::RunStatus::Running)
+        exitCode_ = runner_->exitCode(), error_ = runner_->error();
+    if (!options_.screenshot.empty() && session_) {
+        std::string err;
+        if (!screenshot(options_.screenshot, err) && exitCode_ == kExitOk) {
+            exitCode_ = kExitScriptFailed;
+            error_ = err;
+        }
+    }
+}
+
+int GameLoop::run() {
+    if (start())
+        while (frame()) {
+        }
+    finish();
+    return exitCode_;
+}
+
+}  // namespace frontend

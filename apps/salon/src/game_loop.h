@@ -1,0 +1,109 @@
+#pragma once
+
+// The window front end's frame loop, on any Platform: one engine frame per
+// displayed frame, at most 60 a second.
+//
+// Clock: when playing by hand the world runs on the real clock (the seconds
+// since the first frame, as measured by the platform). With --script it runs
+// on the simulated clock of the script runner, (f - 1) / 60 for frame f, the
+// same as the headless driver at 60 fps, so a scripted run does the same
+// thing frame for frame however fast the machine draws; frames are still
+// shown at most 60 a second unless --fast.
+//
+// Input: the device's pointer and back key (or, with a script, the runner's)
+// are offered to the test adverts first; an advert that takes the pointer
+// leaves the game with the pointer up.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "options.h"
+#include "test_ads.h"
+
+namespace apps {
+class ScriptRunner;
+class Session;
+}  // namespace apps
+
+namespace engine {
+class BehaviourRegistry;
+class LogSink;
+class World;
+}  // namespace engine
+
+namespace frontend {
+
+class Platform;
+
+// Exit codes, as the headless driver's, plus 4.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitScriptFailed = 1;  // an until-* limit passed, a target or a host command failed
+inline constexpr int kExitBadArguments = 2;  // bad options or script
+inline constexpr int kExitSceneFailed = 3;   // a scene failed to load
+inline constexpr int kExitNoWindow = 4;      // the window or the renderer could not be made
+
+struct LoopHooks {
+    // Behaviours beyond the game's (test fixtures).
+    std::function<void(engine::BehaviourRegistry&)> extraRegistration;
+    // Write the debug log to standard error.
+    bool logToStderr = true;
+};
+
+class GameLoop {
+public:
+    GameLoop(Options options, Platform& platform, LoopHooks hooks = {});
+    ~GameLoop();
+    GameLoop(const GameLoop&) = delete;
+    GameLoop& operator=(const GameLoop&) = delete;
+
+    // Reads the script, makes the session and loads the first scene. False
+    // (with exitCode() and error() set) when it cannot start.
+    bool start();
+    // Runs one frame and shows it. False once the run is over (window
+    // closed, quit, --frames done, or the script done or failed).
+    bool frame();
+    // start(), frames until the end, the final screenshot; the exit code.
+    int run();
+    // The end of a run: writes --screenshot if one was asked for.
+    void finish();
+
+    int exitCode() const { return exitCode_; }
+    const std::string& error() const { return error_; }
+    std::uint64_t framesRun() const { return framesRun_; }
+
+    engine::World& world();
+    apps::Session& session() { return *session_; }
+    TestAds& ads() { return ads_; }
+    const Options& options() const { return options_; }
+
+    // Draws the current state again and writes it as a PNG.
+    bool screenshot(const std::filesystem::path& file, std::string& error);
+
+private:
+    class Bridge;
+    void fail(int code, std::string message);
+    void drainNotices();
+
+    Options options_;
+    Platform& platform_;
+    LoopHooks hooks_;
+    TestAds ads_;
+    std::unique_ptr<apps::Session> session_;
+    std::unique_ptr<Bridge> bridge_;
+    std::unique_ptr<engine::LogSink> stderrSink_;
+    std::unique_ptr<apps::ScriptRunner> runner_;
+    bool started_ = false;
+    bool over_ = false;
+    bool finished_ = false;
+    int exitCode_ = kExitOk;
+    std::string error_;
+    std::uint64_t framesRun_ = 0;
+    double clockStart_ = 0.0;
+    double nextDeadline_ = 0.0;
+    std::optional<bool> cursorShown_;
+};
+
+}  // namespace frontend

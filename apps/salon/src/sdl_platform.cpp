@@ -1,0 +1,207 @@
+#include "sdl_platform.h"
+
+#include <SDL_image.h>
+
+#include <cstring>
+#include <thread>
+
+#include "sdl_audio.h"
+#include "world_renderer.h"
+
+namespace frontend {
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlSettings& settings, std::string& error) {
+    std::unique_ptr<SdlPlatform> p(new SdlPlatform());
+    // Touch is handled as touch; no mouse events made up from it, nor the
+    // other way round.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (!settings.renderDriver.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, settings.renderDriver.c_str());
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        error = std::string("cannot start SDL: ") + SDL_GetError();
+        return nullptr;
+    }
+    p->sdlStarted_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    p->desktop_ = driver == nullptr || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0);
+    IMG_Init(IMG_INIT_PNG);
+    p->imageStarted_ = true;
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    p->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
+                                  settings.height, flags);
+    if (p->window_ == nullptr) {
+        error = std::string("cannot open the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(p->window_, 120, 180);
+    p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED);
+    if (p->renderer_ == nullptr) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (p->renderer_ == nullptr) {
+        error = std::string("cannot make a renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    p->drawer_ = std::make_unique<WorldRenderer>(p->renderer_, p->notices_);
+    if (settings.audio) {
+        p->audio_ = std::make_unique<SdlAudio>(p->notices_);
+    }
+    p->counterStart_ = SDL_GetPerformanceCounter();
+    return p;
+}
+
+SdlPlatform::~SdlPlatform() {
+    audio_.reset();
+    drawer_.reset();
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (imageStarted_) IMG_Quit();
+    if (sdlStarted_) SDL_Quit();
+}
+
+std::string SdlPlatform::rendererName() const {
+    SDL_RendererInfo info;
+    if (renderer_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0) return "";
+    return info.name;
+}
+
+void SdlPlatform::screenSize(int& width, int& height) {
+    width = 1;
+    height = 1;
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) {
+        SDL_GetWindowSize(window_, &width, &height);
+    }
+    if (width <= 0) width = 1;
+    if (height <= 0) height = 1;
+}
+
+engine::Vec2 SdlPlatform::mapWindow(float x, float y) const {
+    int ww = 1, wh = 1, sw = 1, sh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (SDL_GetRendererOutputSize(renderer_, &sw, &sh) != 0) sw = ww, sh = wh;
+    return windowToScreen(x, y, ww, wh, sw, sh);
+}
+
+void SdlPlatform::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: quit_ = true; break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                pointer_.mouseDown(mapWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                pointer_.mouseUp(mapWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                pointer_.mouseMove(mapWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Finger positions are fractions of the window.
+            int sw = 1, sh = 1;
+            screenSize(sw, sh);
+            const engine::Vec2 p{e.tfinger.x * static_cast<float>(sw), e.tfinger.y * static_cast<float>(sh)};
+            const auto id = static_cast<std::int64_t>(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN)
+                pointer_.fingerDown(id, p);
+            else if (e.type == SDL_FINGERMOTION)
+                pointer_.fingerMove(id, p);
+            else
+                pointer_.fingerUp(id, p);
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) back_.keyDown();
+            break;
+        case SDL_KEYUP:
+            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) back_.keyUp();
+            break;
+        default: break;
+    }
+}
+
+DeviceInput SdlPlatform::pollInput() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) handle(e);
+    DeviceInput in;
+    in.quit = quit_;
+    pointer_.nextFrame(in.pointerDown, in.pointer);
+    in.backHeld = back_.nextFrame();
+    screenSize(in.screenWidth, in.screenHeight);
+    return in;
+}
+
+void SdlPlatform::present(engine::World& world, std::span<const OverlayShape> overlay) {
+    drawer_->draw(world, overlay);
+    SDL_RenderPresent(renderer_);
+}
+
+bool SdlPlatform::saveScreenshot(engine::World& world, std::span<const OverlayShape> overlay,
+                                 const std::filesystem::path& file, std::string& error) {
+    drawer_->draw(world, overlay);
+    return drawer_->savePng(file, error);
+}
+
+namespace {
+// Sound for a platform without audio.
+class Silence : public AudioOutput {
+public:
+    bool available() const override { return false; }
+    void play(const engine::GameObject&, const engine::SoundAsset&, bool, float) override {}
+    void stop(const engine::GameObject&) override {}
+    bool playing(const engine::GameObject&) const override { return false; }
+    void update() override {}
+};
+}  // namespace
+
+AudioOutput& SdlPlatform::audio() {
+    static Silence silence;
+    if (audio_) return *audio_;
+    return silence;
+}
+
+void SdlPlatform::openUrl(std::string_view url) {
+    urls_.emplace_back(url);
+    if (!desktop_) {
+        notices_.once("url:" + std::string(url), "no desktop to open " + std::string(url) + " on", false);
+        return;
+    }
+    if (SDL_OpenURL(std::string(url).c_str()) != 0)
+        notices_.once("url:" + std::string(url), "cannot open " + std::string(url) + ": " + SDL_GetError());
+}
+
+void SdlPlatform::setCursorVisible(bool visible) {
+    cursorVisible_ = visible;
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+std::filesystem::path SdlPlatform::defaultDataDirectory() {
+    char* p = SDL_GetPrefPath("glowkids", "salon");
+    if (p == nullptr) return {};
+    std::filesystem::path out(p);
+    SDL_free(p);
+    return out;
+}
+
+double SdlPlatform::now() {
+    return static_cast<double>(SDL_GetPerformanceCounter() - counterStart_) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SdlPlatform::waitUntil(double seconds) {
+    for (;;) {
+        const double left = seconds - now();
+        if (left <= 0.0) return;
+        if (left > 0.002)
+            SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
+        else
+            std::this_thread::yield();
+    }
+}
+
+}  // namespace frontend

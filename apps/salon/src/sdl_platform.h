@@ -1,0 +1,82 @@
+#pragma once
+
+// The SDL2 backend of the Platform: a resizable window (or full screen) with
+// an SDL_Renderer, mouse, touch and keys, SDL2_mixer sound, SDL_OpenURL, the
+// cursor and the per-user data directory.
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "input_state.h"
+#include "notices.h"
+#include "platform.h"
+
+namespace frontend {
+
+class SdlAudio;
+class WorldRenderer;
+
+struct SdlSettings {
+    int width = 540;   // window size in screen coordinates
+    int height = 810;
+    bool fullscreen = false;
+    // SDL_HINT_RENDER_DRIVER ("software", "opengl", ...); empty: SDL's choice
+    // (the SDL_RENDER_DRIVER environment variable still applies).
+    std::string renderDriver;
+    bool audio = true;
+    std::string title = "Salon";
+};
+
+class SdlPlatform : public Platform {
+public:
+    // nullptr with `error` set when SDL, the window or the renderer cannot start.
+    static std::unique_ptr<SdlPlatform> create(const SdlSettings& settings, std::string& error);
+    ~SdlPlatform() override;
+
+    DeviceInput pollInput() override;
+    void present(engine::World& world, std::span<const OverlayShape> overlay) override;
+    bool saveScreenshot(engine::World& world, std::span<const OverlayShape> overlay, const std::filesystem::path& file,
+                        std::string& error) override;
+    AudioOutput& audio() override;
+    void openUrl(std::string_view url) override;
+    void setCursorVisible(bool visible) override;
+    std::filesystem::path defaultDataDirectory() override;
+    void screenSize(int& width, int& height) override;
+    double now() override;
+    void waitUntil(double seconds) override;
+    std::vector<Notice> takeNotices() override { return notices_.take(); }
+
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    WorldRenderer& drawer() { return *drawer_; }
+    // The name of the renderer in use ("software", "opengl", ...).
+    std::string rendererName() const;
+    // Whether the last setCursorVisible showed the cursor.
+    bool cursorVisible() const { return cursorVisible_; }
+    // URLs asked to be opened (also when the video driver has no desktop).
+    const std::vector<std::string>& urlsOpened() const { return urls_; }
+
+private:
+    SdlPlatform() = default;
+    void handle(const SDL_Event& e);
+    engine::Vec2 mapWindow(float x, float y) const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool sdlStarted_ = false;
+    bool imageStarted_ = false;
+    NoticeBoard notices_;
+    std::unique_ptr<WorldRenderer> drawer_;
+    std::unique_ptr<SdlAudio> audio_;
+    PointerState pointer_;
+    BackKeyState back_;
+    bool quit_ = false;
+    bool cursorVisible_ = true;
+    bool desktop_ = true;  // the video driver has a desktop to open web addresses on
+    std::vector<std::string> urls_;
+    Uint64 counterStart_ = 0;
+};
+
+}  // namespace frontend

@@ -1,0 +1,155 @@
+#include "test_ads.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace frontend {
+
+namespace {
+
+bool inside(const engine::Rect& r, engine::Vec2 p) {
+    return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h;
+}
+
+engine::Rect shrink(const engine::Rect& r, float by) { return {r.x + by, r.y + by, r.w - 2 * by, r.h - 2 * by}; }
+
+}  // namespace
+
+void TestAds::showBanner(BannerPosition position, BannerSize size) { banner_ = Banner{position, size}; }
+
+void TestAds::hideBanner() { banner_.reset(); }
+
+void TestAds::showInterstitial(std::function<void()> closed) {
+    overlay_ = Overlay::Interstitial;
+    interstitialClosed_ = std::move(closed);
+    videoClosed_ = nullptr;
+    pressOnClose_ = false;
+}
+
+void TestAds::showVideo(double seconds, std::function<void(bool)> closed) {
+    overlay_ = Overlay::Video;
+    videoClosed_ = std::move(closed);
+    interstitialClosed_ = nullptr;
+    videoSeconds_ = std::max(0.0, seconds);
+    videoStarted_.reset();
+    pressOnClose_ = false;
+}
+
+void TestAds::setScreen(int width, int height, engine::Rect viewport) {
+    screenW_ = std::max(1, width);
+    screenH_ = std::max(1, height);
+    viewport_ = viewport;
+}
+
+void TestAds::update(double now) {
+    now_ = now;
+    if (overlay_ == Overlay::Video && !videoStarted_) videoStarted_ = now;
+}
+
+double TestAds::videoSecondsLeft() const {
+    if (overlay_ != Overlay::Video) return 0.0;
+    if (!videoStarted_) return videoSeconds_;
+    return std::max(0.0, videoSeconds_ - (now_ - *videoStarted_));
+}
+
+std::optional<engine::Rect> TestAds::bannerRect() const {
+    if (!banner_) return std::nullopt;
+    const float dp = viewport_.w / 360.0f;
+    const float h = 50.0f * dp;
+    const float w = banner_->size == BannerSize::Smart ? viewport_.w : std::min(viewport_.w, 320.0f * dp);
+    const float left = viewport_.x, right = viewport_.x + viewport_.w - w, midX = viewport_.x + 0.5f * (viewport_.w - w);
+    const float top = viewport_.y, bottom = viewport_.y + viewport_.h - h, midY = viewport_.y + 0.5f * (viewport_.h - h);
+    switch (banner_->position) {
+        case BannerPosition::Top: return engine::Rect{midX, top, w, h};
+        case BannerPosition::Bottom: return engine::Rect{midX, bottom, w, h};
+        case BannerPosition::TopLeft: return engine::Rect{left, top, w, h};
+        case BannerPosition::TopRight: return engine::Rect{right, top, w, h};
+        case BannerPosition::BottomLeft: return engine::Rect{left, bottom, w, h};
+        case BannerPosition::BottomRight: return engine::Rect{right, bottom, w, h};
+        case BannerPosition::Center: return engine::Rect{midX, midY, w, h};
+    }
+    return std::nullopt;
+}
+
+std::optional<engine::Rect> TestAds::closeButtonRect() const {
+    if (overlay_ == Overlay::None) return std::nullopt;
+    if (overlay_ == Overlay::Video && videoSecondsLeft() > 0.0) return std::nullopt;
+    const float s = std::max(24.0f, 0.12f * std::min(viewport_.w, viewport_.h));
+    const float margin = 0.25f * s;
+    return engine::Rect{viewport_.x + viewport_.w - s - margin, viewport_.y + margin, s, s};
+}
+
+bool TestAds::takePointer(bool down, engine::Vec2 p) {
+    const bool pressed = down && !wasDown_;
+    const bool released = !down && wasDown_;
+    wasDown_ = down;
+
+    if (overlay_ != Overlay::None) {
+        const auto closeRect = closeButtonRect();
+        if (pressed) pressOnClose_ = closeRect && inside(*closeRect, p);
+        if (released) {
+            const bool close = pressOnClose_ && closeRect && inside(*closeRect, p);
+            pressOnClose_ = false;
+            if (close) this->close();
+        }
+        pressCaptured_ = down;
+        return true;
+    }
+    if (pressed) {
+        const auto b = bannerRect();
+        pressCaptured_ = b && inside(*b, p);
+    }
+    if (pressCaptured_) {
+        if (!down) pressCaptured_ = false;
+        return true;
+    }
+    return false;
+}
+
+void TestAds::close() {
+    const Overlay was = overlay_;
+    overlay_ = Overlay::None;
+    auto interstitial = std::move(interstitialClosed_);
+    auto video = std::move(videoClosed_);
+    interstitialClosed_ = nullptr;
+    videoClosed_ = nullptr;
+    if (was == Overlay::Interstitial && interstitial) interstitial();
+    if (was == Overlay::Video && video) video(true);
+}
+
+std::vector<OverlayShape> TestAds::shapes() const {
+    std::vector<OverlayShape> out;
+    const engine::Color testYellow{1.0f, 0.85f, 0.2f, 1.0f};
+    const engine::Color ink{0.15f, 0.1f, 0.2f, 1.0f};
+    if (const auto b = bannerRect()) {
+        out.push_back({*b, ink, "", 0.0f, {}});
+        out.push_back({shrink(*b, std::max(1.0f, 0.04f * b->h)), testYellow, "TEST AD", 0.45f * b->h, ink});
+    }
+    if (overlay_ == Overlay::None) return out;
+
+    const float unit = std::min(viewport_.w, viewport_.h);
+    out.push_back({{0, 0, static_cast<float>(screenW_), static_cast<float>(screenH_)}, {0.08f, 0.06f, 0.12f, 0.94f}, "", 0, {}});
+    const engine::Rect card{viewport_.x + 0.08f * viewport_.w, viewport_.y + 0.25f * viewport_.h, 0.84f * viewport_.w,
+                            0.5f * viewport_.h};
+    out.push_back({card, testYellow, "", 0, {}});
+    const float line = 0.11f * unit;
+    out.push_back({{card.x, card.y + 0.12f * card.h, card.w, line}, testYellow, "TEST AD", 0.9f * line, ink});
+    const std::string kind = overlay_ == Overlay::Interstitial ? "Interstitial" : "Rewarded video";
+    out.push_back({{card.x, card.y + 0.36f * card.h, card.w, line}, testYellow, kind, 0.5f * line, ink});
+    if (overlay_ == Overlay::Video) {
+        const double left = videoSecondsLeft();
+        const std::string status =
+            left > 0.0 ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s" : "Reward earned";
+        out.push_back({{card.x, card.y + 0.6f * card.h, card.w, line}, testYellow, status, 0.45f * line, ink});
+    } else {
+        out.push_back({{card.x, card.y + 0.6f * card.h, card.w, line}, testYellow, "Tap X to close", 0.4f * line, ink});
+    }
+    if (const auto c = closeButtonRect()) {
+        out.push_back({*c, {1.0f, 1.0f, 1.0f, 1.0f}, "", 0, {}});
+        out.push_back({shrink(*c, 0.08f * c->w), ink, "X", 0.6f * c->h, {1.0f, 1.0f, 1.0f, 1.0f}});
+    }
+    return out;
+}
+
+}  // namespace frontend

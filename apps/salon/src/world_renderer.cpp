@@ -1,0 +1,216 @@
+#include "world_renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/components.h"
+#include "engine/world.h"
+#include "notices.h"
+
+namespace frontend {
+
+namespace {
+
+Uint8 byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+SDL_Rect pixelRect(const engine::Rect& r) {
+    const int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
+    const int x1 = static_cast<int>(std::lround(r.x + r.w)), y1 = static_cast<int>(std::lround(r.y + r.h));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+SDL_Texture* makeDot(SDL_Renderer* renderer) {
+    const int n = 64;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
+    if (s == nullptr) return nullptr;
+    SDL_LockSurface(s);
+    for (int y = 0; y < n; ++y) {
+        auto* row = reinterpret_cast<Uint8*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < n; ++x) {
+            const float dx = (x + 0.5f) / n * 2.0f - 1.0f, dy = (y + 0.5f) / n * 2.0f - 1.0f;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float a = std::clamp((1.0f - d) * 2.5f, 0.0f, 1.0f);
+            row[4 * x + 0] = 255;
+            row[4 * x + 1] = 255;
+            row[4 * x + 2] = 255;
+            row[4 * x + 3] = static_cast<Uint8>(a * 255.0f);
+        }
+    }
+    SDL_UnlockSurface(s);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+    SDL_FreeSurface(s);
+    if (t != nullptr) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
+    return t;
+}
+
+}  // namespace
+
+WorldRenderer::WorldRenderer(SDL_Renderer* renderer, NoticeBoard& notices)
+    : renderer_(renderer), notices_(notices), sprites_(renderer, notices), texts_(renderer, notices) {
+    dot_ = makeDot(renderer_);
+}
+
+WorldRenderer::~WorldRenderer() {
+    if (dot_ != nullptr) SDL_DestroyTexture(dot_);
+}
+
+void WorldRenderer::draw(const engine::World& world, std::span<const OverlayShape> overlay) {
+    builder_.build(world, list_);
+    const engine::Camera& camera = const_cast<engine::World&>(world).camera();
+
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);  // the letterbox bars
+    SDL_RenderClear(renderer_);
+
+    const SDL_Rect view = pixelRect(camera.viewport());
+    const engine::Color bg = camera.background;
+    SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
+    SDL_RenderFillRect(renderer_, &view);
+    SDL_RenderSetClipRect(renderer_, &view);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    for (const DrawItem& item : list_.items) drawItem(item);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+
+    for (const OverlayShape& s : overlay) {
+        const Quad q{{s.rect.x, s.rect.y}, {s.rect.w, 0.0f}, {0.0f, s.rect.h}};
+        if (s.fill.a > 0.0f) fillQuad(q, s.fill);
+        if (!s.label.empty()) drawText(s.label, s.labelPixels, q, s.labelColor);
+    }
+
+    sprites_.endFrame();
+    texts_.endFrame();
+}
+
+void WorldRenderer::drawItem(const DrawItem& item) {
+    switch (item.kind) {
+        case DrawItem::Kind::Picture: {
+            SDL_Texture* t = sprites_.texture(item.sprite, item.fullWidth, item.fullHeight);
+            if (t == nullptr) return;
+            int tw = 0, th = 0;
+            SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+            const int sw = std::max(1, static_cast<int>(std::lround(item.fill * static_cast<float>(tw))));
+            copyQuad(t, SDL_Rect{0, 0, std::min(sw, tw), th}, item.quad, item.color);
+            return;
+        }
+        case DrawItem::Kind::Dot: {
+            if (dot_ == nullptr) return;
+            copyQuad(dot_, SDL_Rect{0, 0, 64, 64}, item.quad, item.color);
+            return;
+        }
+        case DrawItem::Kind::Solid: fillQuad(item.quad, item.color); return;
+        case DrawItem::Kind::Text:
+            if (item.text != nullptr) drawText(item.text->text, item.fontPixels, item.quad, item.color);
+            return;
+    }
+}
+
+void WorldRenderer::copyQuad(SDL_Texture* texture, const SDL_Rect& source, const Quad& quad, engine::Color color) {
+    const float w = quad.width(), h = quad.height();
+    if (w < 0.25f || h < 0.25f) return;
+    if (quad.rectangular()) {
+        SDL_SetTextureColorMod(texture, byte(color.r), byte(color.g), byte(color.b));
+        SDL_SetTextureAlphaMod(texture, byte(color.a));
+        const engine::Vec2 c = quad.centre();
+        const SDL_FRect dst{c.x - 0.5f * w, c.y - 0.5f * h, w, h};
+        double angle = quad.angleDegrees();
+        int flip = quad.mirrored() ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+        // Upside-down and mirrored is a plain left-right mirror; drawn
+        // without rotation, which is faster and sharper.
+        if (flip == SDL_FLIP_VERTICAL && std::fabs(std::fabs(angle) - 180.0) < 0.01) {
+            angle = 0.0;
+            flip = SDL_FLIP_HORIZONTAL;
+        }
+        if (std::fabs(angle) < 0.01 && flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(renderer_, texture, &source, &dst);
+        else
+            SDL_RenderCopyExF(renderer_, texture, &source, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+    // Skewed (a rotated child of a parent scaled unevenly): two triangles.
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    int tw = 1, th = 1;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const float u0 = static_cast<float>(source.x) / tw, u1 = static_cast<float>(source.x + source.w) / tw;
+    const float v0 = static_cast<float>(source.y) / th, v1 = static_cast<float>(source.y + source.h) / th;
+    const SDL_Color c{byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
+    const engine::Vec2 o = quad.origin;
+    const SDL_Vertex v[4] = {
+        {{o.x, o.y}, c, {u0, v0}},
+        {{o.x + quad.ex.x, o.y + quad.ex.y}, c, {u1, v0}},
+        {{o.x + quad.ey.x, o.y + quad.ey.y}, c, {u0, v1}},
+        {{o.x + quad.ex.x + quad.ey.x, o.y + quad.ex.y + quad.ey.y}, c, {u1, v1}},
+    };
+    const int indices[6] = {0, 1, 2, 1, 3, 2};
+    SDL_RenderGeometry(renderer_, texture, v, 4, indices, 6);
+}
+
+void WorldRenderer::fillQuad(const Quad& quad, engine::Color color) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (quad.axisAligned()) {
+        SDL_SetRenderDrawColor(renderer_, byte(color.r), byte(color.g), byte(color.b), byte(color.a));
+        const SDL_FRect r{quad.origin.x, quad.origin.y, quad.ex.x, quad.ey.y};
+        SDL_RenderFillRectF(renderer_, &r);
+        return;
+    }
+    const SDL_Color c{byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
+    const engine::Vec2 o = quad.origin;
+    const SDL_Vertex v[4] = {
+        {{o.x, o.y}, c, {0, 0}},
+        {{o.x + quad.ex.x, o.y + quad.ex.y}, c, {0, 0}},
+        {{o.x + quad.ey.x, o.y + quad.ey.y}, c, {0, 0}},
+        {{o.x + quad.ex.x + quad.ey.x, o.y + quad.ex.y + quad.ey.y}, c, {0, 0}},
+    };
+    const int indices[6] = {0, 1, 2, 1, 3, 2};
+    SDL_RenderGeometry(renderer_, nullptr, v, 4, indices, 6);
+}
+
+void WorldRenderer::drawText(const std::string& text, float pixels, const Quad& box, engine::Color color) {
+    const int px = static_cast<int>(std::lround(pixels));
+    if (px < 4) return;
+    const float bw = box.width(), bh = box.height();
+    const TextCache::Rendered r = texts_.text(text, px, static_cast<int>(std::lround(bw)));
+    if (r.texture == nullptr) return;
+    // The text's own rectangle, centred in the box and turned with it.
+    const engine::Vec2 ux = bw > 0 ? engine::Vec2{box.ex.x / bw, box.ex.y / bw} : engine::Vec2{1, 0};
+    const engine::Vec2 uy = bh > 0 ? engine::Vec2{box.ey.x / bh, box.ey.y / bh} : engine::Vec2{0, 1};
+    const engine::Vec2 c = box.centre();
+    const float tw = static_cast<float>(r.width), th = static_cast<float>(r.height);
+    Quad q;
+    q.origin = {c.x - 0.5f * (ux.x * tw + uy.x * th), c.y - 0.5f * (ux.y * tw + uy.y * th)};
+    q.ex = {ux.x * tw, ux.y * tw};
+    q.ey = {uy.x * th, uy.y * th};
+    copyQuad(r.texture, SDL_Rect{0, 0, r.width, r.height}, q, color);
+}
+
+bool WorldRenderer::savePng(const std::filesystem::path& file, std::string& error) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
+        error = std::string("cannot read the frame: ") + SDL_GetError();
+        return false;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    if (s == nullptr) {
+        error = std::string("cannot read the frame: ") + SDL_GetError();
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) == 0;
+    if (!ok) error = std::string("cannot read the frame: ") + SDL_GetError();
+    if (ok) {
+        std::error_code ec;
+        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+        ok = IMG_SavePNG(s, file.string().c_str()) == 0;
+        if (!ok) error = "cannot write " + file.string() + ": " + IMG_GetError();
+    }
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace frontend
