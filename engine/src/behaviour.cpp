@@ -27,8 +27,8 @@ void Behaviour::startSequence(std::string_view name) {
     }
     if (removed_ || object_->destroyRequested()) return;
     if (!object_->activeInHierarchy()) {
-        log().warning("sequence \"" + std::string(name) + "\" of " + std::string(typeName()) + " not started: object \"" +
-                      object_->name() + "\" is inactive");
+        log().warning("sequence \"" + std::string(name) + "\" of " + std::string(typeName()) +
+                      " not started: object \"" + object_->name() + "\" is inactive");
         return;
     }
     run(info->make(*this), info->name);
@@ -38,8 +38,8 @@ void Behaviour::run(Sequence sequence, std::string_view name) {
     // A refused sequence is destroyed unstarted with `sequence`.
     if (removed_ || object_->destroyRequested()) return;
     if (!object_->activeInHierarchy()) {
-        log().warning("sequence \"" + std::string(name) + "\" of " + std::string(typeName()) + " not started: object \"" +
-                      object_->name() + "\" is inactive");
+        log().warning("sequence \"" + std::string(name) + "\" of " + std::string(typeName()) +
+                      " not started: object \"" + object_->name() + "\" is inactive");
         return;
     }
     world().sequences().start(this, name, std::move(sequence));

@@ -38,7 +38,8 @@ void Button::removeListener(ListenerId id) {
 }
 
 size_t Button::listenerCount() const {
-    return static_cast<size_t>(std::count_if(listeners_.begin(), listeners_.end(), [](const Entry& e) { return !e.removed; }));
+    return static_cast<size_t>(
+        std::count_if(listeners_.begin(), listeners_.end(), [](const Entry& e) { return !e.removed; }));
 }
 
 void Button::click() {

@@ -73,7 +73,8 @@ Affine Transform::worldMatrix() const {
 
 Vec3 Transform::position() const {
     Vec3 p = localPosition_;
-    for (const GameObject* o = owner_->parent(); o != nullptr; o = o->parent()) p = o->transform().localMatrix().apply(p);
+    for (const GameObject* o = owner_->parent(); o != nullptr; o = o->parent())
+        p = o->transform().localMatrix().apply(p);
     return p;
 }
 
@@ -152,8 +153,8 @@ void GameObject::setParent(GameObject* parent) {
     if (parent == parent_) return;
     for (const GameObject* p = parent; p != nullptr; p = p->parent_)
         if (p == this)
-            throw ContentError("object \"" + name_ + "\" cannot become a child of its own descendant \"" + parent->name_ +
-                               "\"");
+            throw ContentError("object \"" + name_ + "\" cannot become a child of its own descendant \"" +
+                               parent->name_ + "\"");
     if (parent_ != nullptr) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_ != nullptr) parent_->children_.push_back(this);

@@ -446,7 +446,8 @@ void World::sendMessage(GameObject& target, std::string_view method, std::option
             return;
         }
     }
-    log_.warning("no behaviour on object " + inQuotes(target.name()) + " has a handler or sequence named " + inQuotes(method));
+    log_.warning("no behaviour on object " + inQuotes(target.name()) + " has a handler or sequence named " +
+                 inQuotes(method));
 }
 
 bool World::guarded(const Behaviour* behaviour, std::string_view callback, const std::function<void()>& fn) {

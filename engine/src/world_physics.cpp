@@ -42,9 +42,9 @@ void World::physicsStep() {
             if (!a.collider->isTrigger && !b.collider->isTrigger) continue;
             if (b.max.x <= a.min.x || b.min.y >= a.max.y || a.min.y >= b.max.y) continue;
             const bool aFirst = a.object->order_ < b.object->order_;
-            ix.contacts.push_back({aFirst ? a.object->order_ : b.object->order_,
-                                   aFirst ? b.object->order_ : a.object->order_,
-                                   static_cast<std::uint32_t>(aFirst ? i : j), static_cast<std::uint32_t>(aFirst ? j : i)});
+            ix.contacts.push_back(
+                {aFirst ? a.object->order_ : b.object->order_, aFirst ? b.object->order_ : a.object->order_,
+                 static_cast<std::uint32_t>(aFirst ? i : j), static_cast<std::uint32_t>(aFirst ? j : i)});
         }
     }
     const auto byKey = [](const Index::Contact& x, const Index::Contact& y) {

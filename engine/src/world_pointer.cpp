@@ -54,9 +54,15 @@ void World::deliverPointer(GameObject& o, int kind) {
         Behaviour* b = o.behaviours_[i].get();
         if (b->removed_ || !b->joined_ || !b->enabled_ || !b->wantsPointer()) continue;
         switch (kind) {
-            case kDown: guardedCall(*this, b, "onPointerDown", [b] { b->onPointerDown(); }); break;
-            case kDrag: guardedCall(*this, b, "onPointerDrag", [b] { b->onPointerDrag(); }); break;
-            default: guardedCall(*this, b, "onPointerUp", [b] { b->onPointerUp(); }); break;
+            case kDown:
+                guardedCall(*this, b, "onPointerDown", [b] { b->onPointerDown(); });
+                break;
+            case kDrag:
+                guardedCall(*this, b, "onPointerDrag", [b] { b->onPointerDrag(); });
+                break;
+            default:
+                guardedCall(*this, b, "onPointerUp", [b] { b->onPointerUp(); });
+                break;
         }
     }
 }

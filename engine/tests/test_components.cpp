@@ -155,8 +155,8 @@ TEST(ParticleSystem, PoolIsAllocatedAtTheFirstPlay) {
     EXPECT_EQ(ps.particles().data(), data);  // the same pool
     ps.stop();
     EXPECT_FALSE(ps.isPlaying());
-    EXPECT_EQ(rec.events, (std::vector<std::string>{"particles fairydust", "particles fairydust",
-                                                    "particles stop fairydust"}));
+    EXPECT_EQ(rec.events,
+              (std::vector<std::string>{"particles fairydust", "particles fairydust", "particles stop fairydust"}));
     h.world.removeObserver(&rec);
 }
 

@@ -77,7 +77,8 @@ TEST_F(FaultTest, AMissingNamedObjectInAnUpdateLogsOneErrorAndTheGameRunsOn) {
     scene->failUpdate = true;
     h.step();
     ASSERT_EQ(errors(), 1);
-    EXPECT_EQ(lastLine(), "error in scene \"MainScene\": MainScene on \"mainscene\", update: no active object named \"bar\"");
+    EXPECT_EQ(lastLine(),
+              "error in scene \"MainScene\": MainScene on \"mainscene\", update: no active object named \"bar\"");
     h.step(3);
     EXPECT_EQ(errors(), 4);  // once a frame, while it fails
     EXPECT_EQ(scene->updates, 4);
@@ -91,7 +92,8 @@ TEST_F(FaultTest, AMissingComponentNamesObjectAndComponent) {
     h.world.createObject("bar");
     scene->failUpdate = true;
     h.step();
-    EXPECT_EQ(lastLine(), "error in scene \"MainScene\": MainScene on \"mainscene\", update: object \"bar\" has no Image");
+    EXPECT_EQ(lastLine(),
+              "error in scene \"MainScene\": MainScene on \"mainscene\", update: object \"bar\" has no Image");
 }
 
 TEST_F(FaultTest, AFailedSequenceStepEndsThatRunOnly) {
@@ -102,8 +104,9 @@ TEST_F(FaultTest, AFailedSequenceStepEndsThatRunOnly) {
     h.step(40);
     EXPECT_EQ(scene->steps, 4);  // the step after the failure never ran
     ASSERT_EQ(errors(), 2);      // one line a run
-    EXPECT_EQ(lastLine(),
-              "error in scene \"MainScene\": MainScene on \"mainscene\", sequence playwork: no active object named \"bar\"");
+    EXPECT_EQ(
+        lastLine(),
+        "error in scene \"MainScene\": MainScene on \"mainscene\", sequence playwork: no active object named \"bar\"");
     EXPECT_EQ(h.world.sequences().liveCount(), 0u);
     EXPECT_EQ(scene->updates, 41);
 }
@@ -112,7 +115,8 @@ TEST_F(FaultTest, AFailedStartIsLoggedAndTheBehaviourStillUpdates) {
     scene->failStart = true;
     h.step(2);
     ASSERT_EQ(errors(), 1);
-    EXPECT_EQ(lastLine(), "error in scene \"MainScene\": MainScene on \"mainscene\", start: no active object named \"nostart\"");
+    EXPECT_EQ(lastLine(),
+              "error in scene \"MainScene\": MainScene on \"mainscene\", start: no active object named \"nostart\"");
     EXPECT_EQ(scene->updates, 2);
 }
 
@@ -124,12 +128,14 @@ TEST_F(FaultTest, PointerContactAndHandlerFaults) {
     EXPECT_EQ(lastLine(), "error in scene \"MainScene\": MainScene on \"mainscene\", onTriggerEnter: boom");
     h.world.input().setPointer(true, {360, 540});
     h.step();
-    EXPECT_EQ(lastLine(),
-              "error in scene \"MainScene\": MainScene on \"mainscene\", onPointerDown: object \"mainscene\" has no child "
-              "at index 4 (it has 0 children)");
+    EXPECT_EQ(
+        lastLine(),
+        "error in scene \"MainScene\": MainScene on \"mainscene\", onPointerDown: object \"mainscene\" has no child "
+        "at index 4 (it has 0 children)");
     h.world.sendMessage(o, "playButton");
-    EXPECT_EQ(lastLine(),
-              "error in scene \"MainScene\": MainScene on \"mainscene\", playButton: no active object named \"loading\"");
+    EXPECT_EQ(
+        lastLine(),
+        "error in scene \"MainScene\": MainScene on \"mainscene\", playButton: no active object named \"loading\"");
     EXPECT_EQ(errors(), 3);
 }
 
@@ -151,8 +157,9 @@ TEST_F(FaultTest, AFailingTweenCompletionIsLogged) {
     h.world.tweens().moveTo(scene->object(), TweenTarget::xy(1, 1), opts);
     h.step(2);
     ASSERT_EQ(errors(), 1);
-    EXPECT_EQ(lastLine(),
-              "error in scene \"MainScene\": MainScene on \"mainscene\", playButton: no active object named \"loading\"");
+    EXPECT_EQ(
+        lastLine(),
+        "error in scene \"MainScene\": MainScene on \"mainscene\", playButton: no active object named \"loading\"");
 }
 
 TEST_F(FaultTest, ADrainedTaskThatThrowsIsContained) {

@@ -114,9 +114,9 @@ TEST_F(PhysicsTest, ParticleCollisionIsReportedWithTheHitObject) {
     ps.burst = 3;
     ps.lifetime = 5;
     ps.collides = true;
-    box("trigger", 0.5f, 0, true, false);      // triggers do not stop particles
-    box("buble1", 1.0f, 0, false, false);      // solid: hit
-    box("buble2", 2.0f, 0, false, false);      // behind buble1: the particles die first
+    box("trigger", 0.5f, 0, true, false);  // triggers do not stop particles
+    box("buble1", 1.0f, 0, false, false);  // solid: hit
+    box("buble2", 2.0f, 0, false, false);  // behind buble1: the particles die first
     GameObject& other = box("other", 0, 3, false, false);
     (void)other;
     h.step();

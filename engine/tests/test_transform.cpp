@@ -105,16 +105,21 @@ TEST_P(TransformRoundTrip, WorldPositionSetsTheLocalOneThatYieldsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parents, TransformRoundTrip,
-    ::testing::Values(ParentCase{"identity", {}, {}, {1, 1, 1}, {}, {}, {1, 1, 1}},
-                      ParentCase{"translated", {3, -2, 1}, {}, {1, 1, 1}, {-1, 5, 0}, {}, {1, 1, 1}},
-                      ParentCase{"rotated2d", {}, {0, 0, 30}, {1, 1, 1}, {2, 0, 0}, {0, 0, -75}, {1, 1, 1}},
-                      ParentCase{"scaledUniform", {}, {}, {2, 2, 2}, {1, 1, 0}, {}, {0.5f, 0.5f, 0.5f}},
-                      ParentCase{"canvas", {0, 0, 0}, {}, {0.0104f, 0.0104f, 1}, {249, -30, 0}, {}, {1, 1, 1}},
-                      ParentCase{"rotatedScaled2d", {1, 2, 0}, {0, 0, 90}, {2, 3, 1}, {0.5f, 0, 0}, {0, 0, 20},
-                                 {1.5f, 0.5f, 1}},
-                      ParentCase{"rotatedScaled3d", {1, 2, 3}, {10, 20, 30}, {2, 0.5f, 1.5f}, {-1, 0.5f, 2},
-                                 {-35, 60, 5}, {0.75f, 1.25f, 2}},
-                      ParentCase{"mirrored", {0, 0, 0}, {0, 0, 15}, {-1, 1, 1}, {2, 2, 0}, {}, {1, -2, 1}}),
+    ::testing::Values(
+        ParentCase{"identity", {}, {}, {1, 1, 1}, {}, {}, {1, 1, 1}},
+        ParentCase{"translated", {3, -2, 1}, {}, {1, 1, 1}, {-1, 5, 0}, {}, {1, 1, 1}},
+        ParentCase{"rotated2d", {}, {0, 0, 30}, {1, 1, 1}, {2, 0, 0}, {0, 0, -75}, {1, 1, 1}},
+        ParentCase{"scaledUniform", {}, {}, {2, 2, 2}, {1, 1, 0}, {}, {0.5f, 0.5f, 0.5f}},
+        ParentCase{"canvas", {0, 0, 0}, {}, {0.0104f, 0.0104f, 1}, {249, -30, 0}, {}, {1, 1, 1}},
+        ParentCase{"rotatedScaled2d", {1, 2, 0}, {0, 0, 90}, {2, 3, 1}, {0.5f, 0, 0}, {0, 0, 20}, {1.5f, 0.5f, 1}},
+        ParentCase{"rotatedScaled3d",
+                   {1, 2, 3},
+                   {10, 20, 30},
+                   {2, 0.5f, 1.5f},
+                   {-1, 0.5f, 2},
+                   {-35, 60, 5},
+                   {0.75f, 1.25f, 2}},
+        ParentCase{"mirrored", {0, 0, 0}, {0, 0, 15}, {-1, 1, 1}, {2, 2, 0}, {}, {1, -2, 1}}),
     [](const ::testing::TestParamInfo<ParentCase>& info) { return std::string(info.param.label); });
 
 TEST(Transform, TwoDimensionalRotationIsTheSumOfTheChain) {

@@ -19,7 +19,8 @@ using testing::WorldHarness;
 class Blinker : public ScriptBehaviour<Blinker> {
 public:
     static const BehaviourClass& describe() {
-        static const BehaviourClass cls = ClassBuilder<Blinker>("Blinker").sequence("eyework", &Blinker::eyework).build();
+        static const BehaviourClass cls =
+            ClassBuilder<Blinker>("Blinker").sequence("eyework", &Blinker::eyework).build();
         return cls;
     }
     void start() override { startSequence("eyework"); }
@@ -78,7 +79,8 @@ TEST(WorldAllocations, SteadyStateFramesDoNotAllocate) {
         world.createObject("eye", &canvas).add<SpriteRenderer>();
         for (int i = 0; i < 200; ++i) {
             GameObject& o = world.createObject("buble" + std::to_string(i + 1), &root);
-            o.transform().setLocalPosition({static_cast<float>(i % 20) * 0.3f - 3, static_cast<float>(i / 20) * 0.3f, 0});
+            o.transform().setLocalPosition(
+                {static_cast<float>(i % 20) * 0.3f - 3, static_cast<float>(i / 20) * 0.3f, 0});
             o.add<SpriteRenderer>().sortingOrder = i % 3;
             BoxCollider& c = o.add<BoxCollider>();
             c.isTrigger = i % 2 == 0;

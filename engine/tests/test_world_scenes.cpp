@@ -22,9 +22,11 @@ struct SceneEvents : WorldObserver {
 class Looper : public Behaviour {
 public:
     void start() override {
-        run([](Looper&) -> Sequence {
-            for (;;) co_await seconds(0.5);
-        }(*this), "loop");
+        run(
+            [](Looper&) -> Sequence {
+                for (;;) co_await seconds(0.5);
+            }(*this),
+            "loop");
     }
     void update() override { ++updates; }
     int updates = 0;
@@ -85,7 +87,7 @@ TEST(WorldScenes, LoadTakesEffectAtTheEndOfTheFrameAndReplacesTheScene) {
     loader.loads = {"SelectionScene"};
     std::string sceneAfterAsking;
     loader.sceneAfterAsking = &sceneAfterAsking;
-    h.step();  // asks in its update; the load happens at the end of this frame
+    h.step();                                  // asks in its update; the load happens at the end of this frame
     EXPECT_EQ(sceneAfterAsking, "MainScene");  // not at once
     EXPECT_EQ(h.world.sceneName(), "SelectionScene");
     EXPECT_FALSE(oldRef.valid());
@@ -117,7 +119,8 @@ TEST(WorldScenes, TwoLoadsInOneFrameTheLastWinsWithAWarning) {
     EXPECT_EQ(h.scenes.instantiated("SpaScene"), 0);
     EXPECT_EQ(ev.events, (std::vector<std::string>{"requested SpaScene", "requested MainScene", "loaded MainScene"}));
     ASSERT_EQ(h.countLevel(LogLevel::Warning), 1);
-    EXPECT_TRUE(h.log.contains("several scene loads were asked for in frame 1: loading \"MainScene\", dropping \"SpaScene\""));
+    EXPECT_TRUE(
+        h.log.contains("several scene loads were asked for in frame 1: loading \"MainScene\", dropping \"SpaScene\""));
     h.world.removeObserver(&ev);
 }
 
@@ -130,8 +133,9 @@ TEST(WorldScenes, ThreeLoadsNameBothDropped) {
     h.world.loadScene("SelectionScene");
     h.step();
     EXPECT_EQ(h.world.sceneName(), "SelectionScene");
-    EXPECT_TRUE(h.log.contains(
-        "several scene loads were asked for in frame 1: loading \"SelectionScene\", dropping \"SpaScene\", \"MainScene\""));
+    EXPECT_TRUE(
+        h.log.contains("several scene loads were asked for in frame 1: loading \"SelectionScene\", dropping "
+                       "\"SpaScene\", \"MainScene\""));
 }
 
 TEST(WorldScenes, AMissingSceneLogsAnErrorAndKeepsTheCurrentOne) {
