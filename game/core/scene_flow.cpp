@@ -93,10 +93,8 @@ const std::array<SceneFlowRow, 10> kRows{{
      kHairStyleChanges},
     {"HairStyleScene2", kBanner, "lets_snd", false, kToHairSelection, true, false, "HairSelectionScene",
      kHairStyleChanges},
-    {"HairStyleScene3", kBanner, "lets_snd", false, kToSelection, true, false, "HairSelectionScene",
-     kHairStyleChanges},
-    {"HairStyleScene4", kBanner, "lets_snd", false, kToSelection, true, false, "HairSelectionScene",
-     kHairStyleChanges},
+    {"HairStyleScene3", kBanner, "lets_snd", false, kToSelection, true, false, "HairSelectionScene", kHairStyleChanges},
+    {"HairStyleScene4", kBanner, "lets_snd", false, kToSelection, true, false, "HairSelectionScene", kHairStyleChanges},
 }};
 
 // The caption's two places (local coordinates), Part 1.2.
@@ -173,9 +171,7 @@ void SceneScript::perFrameCheck() {
     }
 }
 
-void SceneScript::playChime() {
-    log().error(std::string(typeName()) + " has no chime for its scene-change sequence");
-}
+void SceneScript::playChime() { log().error(std::string(typeName()) + " has no chime for its scene-change sequence"); }
 
 engine::Sequence SceneScript::sceneChange(std::string_view name) {
     for (const SceneChange& change : row_->changes)

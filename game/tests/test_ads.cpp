@@ -65,10 +65,10 @@ void callAll(engine::World& world) {
 }
 
 const std::vector<std::string> kAllAdsEvents = {
-    "ads ShowBanner TopSmart",  "ads ShowBanner BottomSmart", "ads ShowBanner TopLeft",
-    "ads ShowBanner TopCcenter", "ads ShowBanner TopRight",   "ads ShowBanner BottomLeft",
+    "ads ShowBanner TopSmart",    "ads ShowBanner BottomSmart",  "ads ShowBanner TopLeft",
+    "ads ShowBanner TopCcenter",  "ads ShowBanner TopRight",     "ads ShowBanner BottomLeft",
     "ads ShowBanner BottomRight", "ads ShowBanner BottomCenter", "ads Hide_Banner",
-    "ads Show_Interstatial",    "ads Show_Velto_video_Ad",
+    "ads Show_Interstatial",      "ads Show_Velto_video_Ad",
 };
 
 TEST(BannerPosition, ValuesAndNames) {

@@ -13,12 +13,15 @@ namespace game {
 namespace {
 
 // The thirty-five fields, in the order Part 1.1 declares them.
-#define SALON_GAME_MANAGER_FIELDS(X)                                                                             \
-    X(is_old_position) X(wateralpha) X(shampoalpha) X(waterdrops) X(buble) X(buble_remove) X(colralpha1)       \
-    X(colralpha2) X(colralpha3) X(colralpha4) X(colralpha5) X(colralpha6) X(colralpha7) X(blushalpha1)         \
-    X(blushalpha2) X(shadealpha1) X(shadealpha2) X(lineralpha1) X(lineralpha2) X(maskraalpha1) X(maskraalpha2) \
-    X(lipstickalpha) X(dotchk1) X(dotchk2) X(dotchk3) X(dotchk4) X(enterscen1) X(enterscen2) X(enterscen3)     \
-    X(enterscen4) X(hairenterscen1) X(hairenterscen2) X(hairenterscen3) X(hairenterscen4) X(waterdropalpha)
+// clang-format off
+#define SALON_GAME_MANAGER_FIELDS(X)                                                                    \
+    X(is_old_position) X(wateralpha) X(shampoalpha) X(waterdrops) X(buble) X(buble_remove)              \
+    X(colralpha1) X(colralpha2) X(colralpha3) X(colralpha4) X(colralpha5) X(colralpha6) X(colralpha7)   \
+    X(blushalpha1) X(blushalpha2) X(shadealpha1) X(shadealpha2) X(lineralpha1) X(lineralpha2)           \
+    X(maskraalpha1) X(maskraalpha2) X(lipstickalpha) X(dotchk1) X(dotchk2) X(dotchk3) X(dotchk4)        \
+    X(enterscen1) X(enterscen2) X(enterscen3) X(enterscen4)                                             \
+    X(hairenterscen1) X(hairenterscen2) X(hairenterscen3) X(hairenterscen4) X(waterdropalpha)
+// clang-format on
 
 bool isZero(bool v) { return !v; }
 bool isZero(int v) { return v == 0; }

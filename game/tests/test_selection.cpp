@@ -65,7 +65,8 @@ TEST(SelectionScene, AChoiceSetsItsFlagTwoSecondsAfterThePressAndLoadsWithAnInte
     EXPECT_EQ(game.rec.count("scene-request", "HairSelectionScene"), 0u);
     game.frame();
     EXPECT_EQ(game.rec.inFrame(loadAt),
-              (std::vector<std::string>{"ads Show_Interstatial", "scene-request HairSelectionScene", "scene HairSelectionScene"}));
+              (std::vector<std::string>{"ads Show_Interstatial", "scene-request HairSelectionScene",
+                                        "scene HairSelectionScene"}));
     // Leaving does not clear the flag.
     EXPECT_TRUE(GameManager::Instance().enterscen4);
 }
@@ -103,7 +104,8 @@ TEST(SelectionScene, TheBackKeyDuringTheWaitLeavesForTheTitleWithAnInterstitial)
     game.frames(60);
     game.back(1);
     const std::uint64_t at = click + 61;
-    EXPECT_EQ(game.rec.inFrame(at), (std::vector<std::string>{"ads Show_Interstatial", "scene-request MainScene", "scene MainScene"}));
+    EXPECT_EQ(game.rec.inFrame(at),
+              (std::vector<std::string>{"ads Show_Interstatial", "scene-request MainScene", "scene MainScene"}));
     game.frames(200);
     EXPECT_FALSE(GameManager::Instance().enterscen2);  // its sequence ended with the scene
 }

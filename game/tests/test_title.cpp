@@ -28,10 +28,10 @@ TEST(TitleScene, StartSequenceOpening) {
     const engine::Vec3 authored = text.transform().localPosition();
 
     game.frame();  // frame 1, t = 0: step 1
-    EXPECT_EQ(game.rec.inFrame(1), (std::vector<std::string>{
-                                       "ads ShowBanner TopLeft", "sound bg_snd play", "particles title_p play",
-                                       "particles rate_p play", "particles more_p play", "particles play_p play",
-                                       "particles bg_p play"}));
+    EXPECT_EQ(game.rec.inFrame(1),
+              (std::vector<std::string>{"ads ShowBanner TopLeft", "sound bg_snd play", "particles title_p play",
+                                        "particles rate_p play", "particles more_p play", "particles play_p play",
+                                        "particles bg_p play"}));
     EXPECT_FLOAT_EQ(game.world().camera().aspect, 0.6666667f);
     EXPECT_EQ(game.rec.count("store", "load", "0"), 1u);
     EXPECT_EQ(game.load(), 0);
@@ -150,8 +150,8 @@ TEST(TitleScene, RateAndMoreOpenTheStorePagesAndStayOnTheTitle) {
     ASSERT_TRUE(game.start("MainScene"));
     game.frame();
     const std::uint64_t rate = game.tap("ratebtn");
-    EXPECT_EQ(game.rec.inFrame(rate), (std::vector<std::string>{"sound clicksnd play", "log rate info",
-                                                                std::string("url ") + kListing}));
+    EXPECT_EQ(game.rec.inFrame(rate),
+              (std::vector<std::string>{"sound clicksnd play", "log rate info", std::string("url ") + kListing}));
     const std::uint64_t more = game.tap("morebtn");
     EXPECT_EQ(game.rec.inFrame(more),
               (std::vector<std::string>{"sound clicksnd play", std::string("url ") + kPublisher}));
@@ -168,9 +168,10 @@ TEST(TitleScene, WithoutStoreSettingsRateLogsAnErrorAndOpensNothing) {
     game.get("ads").removeBehaviour<StoreLinks>();
     game.frame();
     const std::uint64_t rate = game.tap("ratebtn");
-    EXPECT_EQ(game.rec.inFrame(rate),
-              (std::vector<std::string>{"sound clicksnd play", "log rate info",
-                                        "log no StoreLinks settings in the game: the store page cannot be opened error"}));
+    EXPECT_EQ(
+        game.rec.inFrame(rate),
+        (std::vector<std::string>{"sound clicksnd play", "log rate info",
+                                  "log no StoreLinks settings in the game: the store page cannot be opened error"}));
     EXPECT_EQ(game.rec.count("url"), 0u);
 }
 

@@ -26,7 +26,7 @@ public:
 
     void start() override {
         _CurrentSprite = object().template get<Picture>().sprite;
-        run(StartGlow(), "StartGlow");
+        startGlow();
     }
 
     engine::Sequence StartGlow() {
@@ -34,7 +34,7 @@ public:
         object().template get<Picture>().sprite = _GlowSecondEffect;
         co_await engine::seconds(kHalfPeriod);
         object().template get<Picture>().sprite = _CurrentSprite;
-        run(StartGlow(), "StartGlow");
+        startGlow();
     }
 
     static constexpr double kHalfPeriod = 0.3;
@@ -48,6 +48,10 @@ protected:
             .field("_CurrentSprite", &Member::_CurrentSprite)
             .build();
     }
+
+private:
+    // Starts a new run of StartGlow directly (not by name).
+    void startGlow() { run(StartGlow(), "StartGlow"); }
 };
 
 // Swaps the sprite of its object's UI image.
