@@ -3,7 +3,6 @@
 // The Penner curves, inline for the tween pass (tween.cpp) and applyEase.
 // Private to the engine's sources.
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -12,19 +11,9 @@
 
 namespace engine::detail {
 
-// 2^x for x in [-100, 0] (all the curves need), without a libm call: 2^round(x)
-// from the exponent bits times a degree-6 polynomial for 2^f, |f| <= 0.5.
-// Relative error about 1e-7, i.e. float precision.
-inline float fastExp2(float x) {
-    if (x < -100.0f) return 0.0f;
-    const int i = static_cast<int>(x + 1000.5f) - 1000;  // round to nearest for x > -1000
-    const float f = x - static_cast<float>(i);
-    constexpr float c1 = 0.69314718f, c2 = 0.24022651f, c3 = 0.05550411f, c4 = 0.00961813f, c5 = 0.00133336f,
-                    c6 = 0.00015404f;
-    const float p = 1.0f + f * (c1 + f * (c2 + f * (c3 + f * (c4 + f * (c5 + f * c6)))));
-    const float scale = std::bit_cast<float>(static_cast<std::uint32_t>(i + 127) << 23);
-    return p * scale;
-}
+// 2^x. glibc's exp2f (table-driven, FMA where the CPU has it) is faster
+// than a plain polynomial here: its dependency chain is short.
+inline float fastExp2(float x) { return std::exp2(x); }
 
 inline constexpr float kPi = std::numbers::pi_v<float>;
 inline constexpr float kBack = 1.70158f;          // Penner's overshoot

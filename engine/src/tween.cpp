@@ -45,21 +45,27 @@ float shortestTurn(float from, float to) {
 }  // namespace
 
 struct TweenService::Impl {
-    struct Record {
+    // 64 bytes, one cache line: the pass is memory-bound at 100,000 tweens.
+    struct alignas(64) Record {
         GameObject* object;
         const Lifetime* life;  // kept alive by Args::lifeHold
         Vec3 from;             // value when requested (shake: the rotation it began at)
         Vec3 delta;            // to - from (shake: the amount)
-        Vec3 to;               // exact final value
         double startTime;
-        double invDuration;    // 0 when the duration is 0
-        std::uint64_t requestFrame;
+        double invDuration;          // 0 when the duration is 0
+        std::uint32_t requestFrame;  // low bits of the frame it was asked in
         Kind kind;
         Ease ease;
         LoopMode loop;
-        bool local;
-        bool paused;
+        std::uint8_t flags;  // kLocal | kPaused
+
+        static constexpr std::uint8_t kLocal = 1;
+        static constexpr std::uint8_t kPaused = 2;
+        bool local() const { return (flags & kLocal) != 0; }
+        bool paused() const { return (flags & kPaused) != 0; }
     };
+    static_assert(sizeof(Record) == 64);
+
     struct Args {
         std::shared_ptr<const Lifetime> lifeHold;
         TweenTarget target;  // unused by shakes
@@ -129,7 +135,7 @@ struct TweenService::Impl {
         Transform& t = r.object->transform();
         switch (r.kind) {
             case Kind::Move:
-                if (r.local) {
+                if (r.local()) {
                     t.setLocalPosition(v);
                 } else {
                     t.setPosition(v);
@@ -138,7 +144,7 @@ struct TweenService::Impl {
             case Kind::Scale: t.setLocalScale(v); break;
             case Kind::Rotate:
             case Kind::Shake:
-                if (r.local) {
+                if (r.local()) {
                     t.setLocalEulerAngles(v);
                 } else {
                     t.setEulerAngles(v);
@@ -160,7 +166,7 @@ struct TweenService::Impl {
             const Record& old = records[static_cast<size_t>(slot)];
             // An identical request leaves a running one alone; a paused one
             // is replaced (later requests run).
-            if (old.life == life && !old.paused && sameRequest(args[static_cast<size_t>(slot)], target, amount, options))
+            if (old.life == life && !old.paused() && sameRequest(args[static_cast<size_t>(slot)], target, amount, options))
                 return;
         }
 
@@ -175,16 +181,14 @@ struct TweenService::Impl {
         r.kind = kind;
         r.ease = options.ease;
         r.loop = options.loop;
-        r.local = local;
-        r.paused = false;
+        r.flags = local ? Record::kLocal : 0;
         r.startTime = world.time();
-        r.requestFrame = world.frame();
+        r.requestFrame = static_cast<std::uint32_t>(world.frame());
         r.from = current(object, kind, local);
 
         float distance = 0.0f;
         if (kind == Kind::Shake) {
             r.delta = amount;
-            r.to = r.from;  // back exactly where it began
             distance = amount.length();
         } else {
             Vec3 d{};
@@ -192,10 +196,10 @@ struct TweenService::Impl {
                 if (target.x) d.x = shortestTurn(r.from.x, *target.x);
                 if (target.y) d.y = shortestTurn(r.from.y, *target.y);
                 if (target.z) d.z = shortestTurn(r.from.z, *target.z);
-                r.to = r.from + d;
             } else {
-                r.to = {target.x.value_or(r.from.x), target.y.value_or(r.from.y), target.z.value_or(r.from.z)};
-                d = r.to - r.from;
+                const Vec3 to{target.x.value_or(r.from.x), target.y.value_or(r.from.y),
+                              target.z.value_or(r.from.z)};
+                d = to - r.from;
             }
             r.delta = d;
             distance = d.length();
@@ -253,20 +257,38 @@ struct TweenService::Impl {
         return 1.0f;
     }
 
-    void step(Record& r, double now, bool& done) {
+    // The exact final value: the target itself (axes not asked for as they
+    // were), the start plus the shortest turn, or where a shake began.
+    static Vec3 finalValue(const Record& r, const Args& a) {
+        switch (r.kind) {
+            case Kind::Move:
+            case Kind::Scale:
+                return {a.target.x.value_or(r.from.x), a.target.y.value_or(r.from.y), a.target.z.value_or(r.from.z)};
+            case Kind::Rotate: return r.from + r.delta;
+            case Kind::Shake: return r.from;
+        }
+        return r.from;
+    }
+
+    void step(size_t i, double now, bool& done) {
+        Record& r = records[i];
         float p = progress(r, now, done);
         if (done) {
-            apply(r, r.to);
+            apply(r, finalValue(r, args[i]));
             return;
         }
         if (r.kind == Kind::Shake) {
             // A fresh offset of up to +/- amount per axis, shrinking to 0.
-            float k = 1.0f - p;
-            Random& random = world.random();
-            Vec3 v = r.from;
-            if (r.delta.x != 0.0f) v.x += random.range(-r.delta.x, r.delta.x) * k;
-            if (r.delta.y != 0.0f) v.y += random.range(-r.delta.y, r.delta.y) * k;
-            if (r.delta.z != 0.0f) v.z += random.range(-r.delta.z, r.delta.z) * k;
+            // One draw of the world's generator gives three 21-bit uniforms
+            // in [-1, 1), one per axis.
+            const float k = 1.0f - p;
+            const std::uint64_t bits = world.random().next();
+            constexpr float kScale = 2.0f / 2097152.0f;  // 2 / 2^21
+            auto offset = [&](int shift) {
+                return static_cast<float>((bits >> shift) & 0x1FFFFF) * kScale - 1.0f;
+            };
+            const Vec3 v{r.from.x + offset(43) * r.delta.x * k, r.from.y + offset(22) * r.delta.y * k,
+                         r.from.z + offset(1) * r.delta.z * k};
             apply(r, v);
             return;
         }
@@ -275,19 +297,20 @@ struct TweenService::Impl {
     }
 
     void advance(double now) {
-        const std::uint64_t frame = world.frame();
+        const auto frame = static_cast<std::uint32_t>(world.frame());
         for (size_t i = 0; i < records.size();) {
             Record& r = records[i];
             if (!r.life->alive) {  // its object is gone: the tween dies with it
                 removeAt(i);
                 continue;
             }
-            if (r.paused || r.requestFrame >= frame) {  // paused, or asked for in this frame
+            // Paused, or asked for in this frame (first advanced in the next).
+            if (r.paused() || r.requestFrame == frame) {
                 ++i;
                 continue;
             }
             bool done = false;
-            step(r, now, done);
+            step(i, now, done);
             if (done) {
                 Args& a = args[i];
                 if (!a.options.onComplete.empty()) {
@@ -359,7 +382,7 @@ void TweenService::pause(GameObject& object) {
     auto it = impl_->byObject.find(&object);
     if (it == impl_->byObject.end()) return;
     for (std::int32_t slot : it->second)
-        if (slot >= 0) impl_->records[static_cast<size_t>(slot)].paused = true;
+        if (slot >= 0) impl_->records[static_cast<size_t>(slot)].flags |= Impl::Record::kPaused;
 }
 
 void TweenService::advance(double now) { impl_->advance(now); }
@@ -375,7 +398,7 @@ void TweenService::clear() {
 
 size_t TweenService::activeCount() const {
     size_t n = 0;
-    for (const auto& r : impl_->records) n += (!r.paused && r.life->alive) ? 1 : 0;
+    for (const auto& r : impl_->records) n += (!r.paused() && r.life->alive) ? 1 : 0;
     return n;
 }
 
@@ -386,7 +409,7 @@ size_t TweenService::activeCountOf(const GameObject& object) const {
     for (std::int32_t slot : it->second) {
         if (slot < 0) continue;
         const auto& r = impl_->records[static_cast<size_t>(slot)];
-        n += (!r.paused && r.life == object.lifetime().get() && r.life->alive) ? 1 : 0;
+        n += (!r.paused() && r.life == object.lifetime().get() && r.life->alive) ? 1 : 0;
     }
     return n;
 }
