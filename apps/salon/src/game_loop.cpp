@@ -157,9 +157,13 @@ bool GameLoop::frame() {
             over_ = true;
             return false;
         }
-        const double real = platform_.now();
-        if (framesRun_ == 0) clockStart_ = real;
-        now = real - clockStart_;
+        if (hooks_.simulatedClock) {
+            now = static_cast<double>(framesRun_) / kFps;
+        } else {
+            const double real = platform_.now();
+            if (framesRun_ == 0) clockStart_ = real;
+            now = real - clockStart_;
+        }
         down = in.pointerDown;
         pointer = in.pointer;
         w.input().setBackKey(in.backHeld);

@@ -50,6 +50,9 @@ struct LoopHooks {
     std::function<void(engine::BehaviourRegistry&)> extraRegistration;
     // Write the debug log to standard error.
     bool logToStderr = true;
+    // Run on the simulated clock, (f - 1) / 60, without a script too (tests,
+    // benchmarks).
+    bool simulatedClock = false;
 };
 
 class GameLoop {

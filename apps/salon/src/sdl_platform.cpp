@@ -26,6 +26,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlSettings& settings, st
     p->sdlStarted_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     p->desktop_ = driver == nullptr || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0);
+    if (!p->desktop_) {
+        // No display (tests, screenshots): draw in software, straight into
+        // the window's own surface, without probing for a GPU.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     IMG_Init(IMG_INIT_PNG);
     p->imageStarted_ = true;
 
@@ -38,7 +43,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlSettings& settings, st
         return nullptr;
     }
     SDL_SetWindowMinimumSize(p->window_, 120, 180);
-    p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED);
+    if (p->desktop_ || !settings.renderDriver.empty())
+        p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED);
     if (p->renderer_ == nullptr) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
     if (p->renderer_ == nullptr) {
         error = std::string("cannot make a renderer: ") + SDL_GetError();

@@ -190,25 +190,35 @@ void WorldRenderer::drawText(const std::string& text, float pixels, const Quad& 
     copyQuad(r.texture, SDL_Rect{0, 0, r.width, r.height}, q, color);
 }
 
-bool WorldRenderer::savePng(const std::filesystem::path& file, std::string& error) {
+bool WorldRenderer::readPixels(Pixels& out, std::string& error) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
         error = std::string("cannot read the frame: ") + SDL_GetError();
         return false;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
-    if (s == nullptr) {
+    out.width = w;
+    out.height = h;
+    out.rgb.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 3, 0);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, out.rgb.data(), w * 3) != 0) {
         error = std::string("cannot read the frame: ") + SDL_GetError();
         return false;
     }
-    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) == 0;
-    if (!ok) error = std::string("cannot read the frame: ") + SDL_GetError();
-    if (ok) {
-        std::error_code ec;
-        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-        ok = IMG_SavePNG(s, file.string().c_str()) == 0;
-        if (!ok) error = "cannot write " + file.string() + ": " + IMG_GetError();
+    return true;
+}
+
+bool WorldRenderer::savePng(const std::filesystem::path& file, std::string& error) {
+    Pixels px;
+    if (!readPixels(px, error)) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.rgb.data(), px.width, px.height, 24, px.width * 3,
+                                                        SDL_PIXELFORMAT_RGB24);
+    if (s == nullptr) {
+        error = std::string("cannot write the frame: ") + SDL_GetError();
+        return false;
     }
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    const bool ok = IMG_SavePNG(s, file.string().c_str()) == 0;
+    if (!ok) error = "cannot write " + file.string() + ": " + IMG_GetError();
     SDL_FreeSurface(s);
     return ok;
 }

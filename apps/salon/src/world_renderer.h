@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "draw_list.h"
 #include "sprite_cache.h"
@@ -34,6 +35,13 @@ public:
     void draw(const engine::World& world, std::span<const OverlayShape> overlay = {});
     // The back buffer as it is, as a PNG.
     bool savePng(const std::filesystem::path& file, std::string& error);
+    // The back buffer as it is, as rows of RGB bytes.
+    struct Pixels {
+        int width = 0;
+        int height = 0;
+        std::vector<unsigned char> rgb;  // width * height * 3, rows top to bottom
+    };
+    bool readPixels(Pixels& out, std::string& error);
 
     const DrawList& lastDrawList() const { return list_; }
     SpriteCache& sprites() { return sprites_; }

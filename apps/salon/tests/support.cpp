@@ -1,0 +1,149 @@
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "engine/components.h"
+#include "engine/registry.h"
+
+namespace testing_support {
+
+std::filesystem::path fixtureContent() {
+    return std::filesystem::path(SALON_FRONTEND_FIXTURES) / "content";
+}
+std::filesystem::path gameContent() { return SALON_CONTENT_DIR; }
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "salon-frontend-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+namespace {
+
+class FrontendProbe : public engine::ScriptBehaviour<FrontendProbe> {
+public:
+    static const engine::BehaviourClass& describe() {
+        static const engine::BehaviourClass cls = engine::ClassBuilder<FrontendProbe>("FrontendProbe")
+                                                      .handler("playButton", &FrontendProbe::playButton)
+                                                      .handler("stopSound", &FrontendProbe::stopSound)
+                                                      .build();
+        return cls;
+    }
+    void playButton() {
+        log().info("probe playButton");
+        if (auto* a = object().find<engine::AudioSource>()) a->play();
+    }
+    void stopSound() {
+        if (auto* a = object().find<engine::AudioSource>()) a->stop();
+    }
+    void update() override {
+        const bool back = world().input().backKeyHeld();
+        if (back != back_) log().info(back ? "back down" : "back up");
+        back_ = back;
+    }
+
+private:
+    bool back_ = false;
+};
+
+}  // namespace
+
+void registerProbe(engine::BehaviourRegistry& registry) { registry.add(FrontendProbe::describe()); }
+
+Harness::Harness(frontend::Options options) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (options.dataDirectory.empty()) {
+        data_ = std::make_unique<TempDir>();
+        options.dataDirectory = data_->path();
+    }
+    options.fast = true;
+    frontend::SdlSettings settings;
+    settings.width = options.width;
+    settings.height = options.height;
+    settings.renderDriver = "software";
+    std::string error;
+    platform_ = frontend::SdlPlatform::create(settings, error);
+    if (!platform_) {
+        ADD_FAILURE() << "no platform: " << error;
+        return;
+    }
+    frontend::LoopHooks hooks;
+    hooks.extraRegistration = registerProbe;
+    hooks.logToStderr = false;
+    hooks.simulatedClock = true;
+    loop_ = std::make_unique<frontend::GameLoop>(options, *platform_, hooks);
+    started_ = loop_->start();
+    if (!started_) {
+        ADD_FAILURE() << "the game did not start: " << loop_->error();
+        return;
+    }
+    world().log().addSink(&log_);
+}
+
+Harness::~Harness() {
+    if (loop_ && started_) world().log().removeSink(&log_);
+    loop_.reset();
+    platform_.reset();
+}
+
+void Harness::frames(int n) {
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(loop_->frame()) << "the run ended at frame " << loop_->framesRun();
+}
+
+const frontend::WorldRenderer::Pixels& Harness::capture() {
+    platform_->drawer().draw(world(), loop_->ads().shapes());
+    std::string error;
+    EXPECT_TRUE(platform_->drawer().readPixels(pixels_, error)) << error;
+    return pixels_;
+}
+
+Rgb Harness::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= pixels_.width || y >= pixels_.height) return {-1, -1, -1};
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(pixels_.width) + static_cast<size_t>(x)) * 3;
+    return {pixels_.rgb[i], pixels_.rgb[i + 1], pixels_.rgb[i + 2]};
+}
+
+void Harness::mouse(bool down, float x, float y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = SDL_GetWindowID(platform_->window());
+    e.button.which = 0;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<int>(x);
+    e.button.y = static_cast<int>(y);
+    SDL_PushEvent(&e);
+}
+
+void Harness::key(bool down, SDL_Scancode code) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(platform_->window());
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    SDL_PushEvent(&e);
+}
+
+bool near(const Rgb& a, const Rgb& b, int tolerance) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(a[i] - b[i]) > tolerance) return false;
+    return true;
+}
+
+std::string show(const Rgb& c) {
+    std::ostringstream s;
+    s << "(" << c[0] << "," << c[1] << "," << c[2] << ")";
+    return s.str();
+}
+
+}  // namespace testing_support

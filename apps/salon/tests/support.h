@@ -1,0 +1,77 @@
+#pragma once
+
+// Helpers of the front end's tests: an offscreen SDL platform with the game
+// loop on it, pixels, events, temporary directories and a fixture behaviour.
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/world.h"
+#include "game_loop.h"
+#include "options.h"
+#include "sdl_platform.h"
+#include "world_renderer.h"
+
+namespace testing_support {
+
+// The fixture content of these tests (tests/fixtures/content) and the game's.
+std::filesystem::path fixtureContent();
+std::filesystem::path gameContent();
+
+// A fresh directory, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Registers FrontendProbe: handler playButton logs "probe playButton" and
+// plays its object's audio source; handler stopSound stops it; it logs
+// "back down" and "back up" as the back key changes.
+void registerProbe(engine::BehaviourRegistry& registry);
+
+using Rgb = std::array<int, 3>;
+
+// The game loop on an offscreen software-rendered window, on the simulated
+// clock, with a temporary data directory unless one is given.
+class Harness {
+public:
+    explicit Harness(frontend::Options options);
+    ~Harness();
+
+    bool ok() const { return platform_ != nullptr && started_; }
+    frontend::GameLoop& loop() { return *loop_; }
+    engine::World& world() { return loop_->world(); }
+    frontend::SdlPlatform& platform() { return *platform_; }
+    engine::CaptureSink& log() { return log_; }
+
+    void frames(int n);
+    // Draws the current state and reads it back.
+    const frontend::WorldRenderer::Pixels& capture();
+    const frontend::WorldRenderer::Pixels& pixels() const { return pixels_; }
+    Rgb at(int x, int y) const;
+
+    // Device events, in window coordinates.
+    void mouse(bool down, float x, float y);
+    void key(bool down, SDL_Scancode code);
+
+private:
+    std::unique_ptr<TempDir> data_;
+    std::unique_ptr<frontend::SdlPlatform> platform_;
+    std::unique_ptr<frontend::GameLoop> loop_;
+    engine::CaptureSink log_;
+    bool started_ = false;
+    frontend::WorldRenderer::Pixels pixels_;
+};
+
+// Each channel within `tolerance`.
+bool near(const Rgb& a, const Rgb& b, int tolerance = 12);
+std::string show(const Rgb& c);
+
+}  // namespace testing_support
