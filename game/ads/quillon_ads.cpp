@@ -104,14 +104,16 @@ const engine::BehaviourClass& QuillonAds::describe() {
 }
 
 void QuillonAds::awake() {
+    // Mend (issue 4): the facade's object lives on across loads and keeps one
+    // copy, as the ad manager that will share the object does. A second copy
+    // (the first scene loaded again) destroys its object and copies nothing,
+    // so the identifiers in use keep their values for the whole run.
+    if (!keepFirstCopy(*this)) return;
     app_id = AndroidAppID;
     banner_id = AndroidBannerID;
     interstatial_id = AndroidInterstatialID;
     rewarded_id = AndroidRewardedID;
     velto_ad_id = VeltoAndroidID;
-    // Mend (issue 4): the facade's object lives on across loads and keeps one
-    // copy, as the ad manager that will share the object does.
-    keepFirstCopy(*this);
 }
 
 void QuillonAds::ShowBanner(engine::World& world, BannerPosition pos) {

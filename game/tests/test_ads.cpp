@@ -103,8 +103,10 @@ TEST(QuillonAds, ASecondCopyOfTheFacadeObjectDestroysItself) {
     engine::GameObject& first = world.createObject("ads");
     first.addBehaviour(facadeWithIds("a"));
     engine::GameObject& second = world.createObject("ads");
-    second.addBehaviour(facadeWithIds("a"));
+    second.addBehaviour(facadeWithIds("b"));
     EXPECT_TRUE(second.destroyRequested());
+    EXPECT_EQ(QuillonAds::app_id, "app-a");  // the copy copies nothing
+    EXPECT_EQ(QuillonAds::velto_ad_id, "velto-a");
     EXPECT_FALSE(first.destroyRequested());
     world.runFrame(0.0);
     EXPECT_EQ(testing::countObjects(world, "ads"), 1);

@@ -118,7 +118,8 @@ public:
     static inline std::string rewarded_id;
     static inline std::string velto_ad_id;
 
-    // Facade set-up: copies the Android identifiers; then the one-copy guard.
+    // The one-copy guard; then, for the copy kept, the facade set-up: the
+    // Android identifiers are copied to the class-level ones.
     void awake() override;
 
     static void ShowBanner(engine::World& world, BannerPosition pos);
