@@ -3,6 +3,7 @@
 // The Penner curves, inline for the tween pass (tween.cpp) and applyEase.
 // Private to the engine's sources.
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -11,9 +12,27 @@
 
 namespace engine::detail {
 
-// 2^x. glibc's exp2f (table-driven, FMA where the CPU has it) is faster
-// than a plain polynomial here: its dependency chain is short.
-inline float fastExp2(float x) { return std::exp2(x); }
+// 2^x for x in [-100, 0] (all the curves need), inline and without a libm
+// call: x = n/32 + r with |r| <= 1/64; 2^x = 2^(n div 32) * 2^((n mod 32)/32)
+// (table) * 2^r (cubic). Relative error below 1e-9 plus float rounding.
+inline constexpr float kExp2Table[32] = {  // 2^(j/32)
+    1.0f, 1.02189715f, 1.04427378f, 1.0671404f, 1.09050773f, 1.11438674f, 1.13878863f, 1.16372486f,
+    1.18920712f, 1.21524736f, 1.24185781f, 1.26905096f, 1.29683955f, 1.32523664f, 1.35425555f, 1.38390988f,
+    1.41421356f, 1.44518081f, 1.47682615f, 1.50916443f, 1.54221083f, 1.57598085f, 1.61049033f, 1.64575548f,
+    1.68179283f, 1.7186193f, 1.75625216f, 1.79470908f, 1.83400809f, 1.87416763f, 1.91520656f, 1.95714412f,
+};
+
+inline float fastExp2(float x) {
+    if (!(x > -100.0f)) return 0.0f;
+    if (x > 0.0f) return std::exp2(x);  // not used by the curves
+    const int n = static_cast<int>(x * 32.0f + 4096.5f) - 4096;  // round to nearest
+    const float r = x - static_cast<float>(n) * (1.0f / 32.0f);
+    constexpr float c1 = 0.693147181f, c2 = 0.240226507f, c3 = 0.0555041087f;
+    const float r2 = r * r;
+    const float p = (1.0f + r * c1) + r2 * (c2 + r * c3);
+    const float scale = std::bit_cast<float>(static_cast<std::uint32_t>((n >> 5) + 127) << 23);
+    return kExp2Table[n & 31] * scale * p;
+}
 
 inline constexpr float kPi = std::numbers::pi_v<float>;
 inline constexpr float kBack = 1.70158f;          // Penner's overshoot
