@@ -1,0 +1,189 @@
+// The parts of the front end that need no window: options, the pointer and
+// back-key queues, the window-to-screen mapping, size buckets, quads.
+
+#include <gtest/gtest.h>
+
+#include "draw_list.h"
+#include "input_state.h"
+#include "options.h"
+#include "sprite_cache.h"
+
+using frontend::BackKeyState;
+using frontend::Options;
+using frontend::PointerState;
+
+TEST(Options, Defaults) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(frontend::parseOptions({}, o, error));
+    EXPECT_EQ(o.scene, "MainScene");
+    EXPECT_EQ(o.width, 540);
+    EXPECT_EQ(o.height, 810);
+    EXPECT_FALSE(o.fullscreen);
+    EXPECT_FALSE(o.offline);
+    EXPECT_FALSE(o.frames.has_value());
+    EXPECT_EQ(o.seed, 1u);
+}
+
+TEST(Options, Every) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(frontend::parseOptions({"--scene", "SelectionScene", "--script", "s.txt", "--screenshot", "a.png",
+                                        "--data-dir", "/tmp/d", "--content", "/tmp/c", "--seed", "7", "--size",
+                                        "800x600", "--fullscreen", "--offline", "--frames", "30", "--fast"},
+                                       o, error))
+        << error;
+    EXPECT_EQ(o.scene, "SelectionScene");
+    EXPECT_EQ(o.script, "s.txt");
+    EXPECT_EQ(o.screenshot, "a.png");
+    EXPECT_EQ(o.dataDirectory, "/tmp/d");
+    EXPECT_EQ(o.contentDirectory, "/tmp/c");
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_EQ(o.width, 800);
+    EXPECT_EQ(o.height, 600);
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_TRUE(o.offline);
+    EXPECT_EQ(o.frames, 30u);
+    EXPECT_TRUE(o.fast);
+}
+
+TEST(Options, Errors) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"--scene"}, "--scene needs a value"},
+        {{"--size", "800"}, "--size needs WIDTHxHEIGHT in pixels (e.g. 540x810), not \"800\""},
+        {{"--size", "0x10"}, "--size needs WIDTHxHEIGHT in pixels (e.g. 540x810), not \"0x10\""},
+        {{"--frames", "-1"}, "--frames needs a whole number, not \"-1\""},
+        {{"--seed", "x"}, "--seed needs a whole number, not \"x\""},
+    };
+    for (const auto& [args, message] : cases) {
+        Options o;
+        std::string error;
+        EXPECT_FALSE(frontend::parseOptions(args, o, error)) << args[0];
+        EXPECT_EQ(error, message);
+    }
+}
+
+TEST(Input, WindowToScreenScalesForDenseScreens) {
+    const auto p = frontend::windowToScreen(100, 50, 540, 810, 1080, 1620);
+    EXPECT_FLOAT_EQ(p.x, 200);
+    EXPECT_FLOAT_EQ(p.y, 100);
+    const auto q = frontend::windowToScreen(100, 50, 540, 810, 540, 810);
+    EXPECT_FLOAT_EQ(q.x, 100);
+    EXPECT_FLOAT_EQ(q.y, 50);
+}
+
+TEST(Input, AQuickClickGetsAFrameForThePressAndOneForTheRelease) {
+    PointerState p;
+    p.mouseDown({10, 20});
+    p.mouseUp({12, 22});
+    bool down = false;
+    engine::Vec2 at{};
+    p.nextFrame(down, at);
+    EXPECT_TRUE(down);
+    EXPECT_FLOAT_EQ(at.x, 10);
+    p.nextFrame(down, at);
+    EXPECT_FALSE(down);
+    EXPECT_FLOAT_EQ(at.x, 12);
+    p.nextFrame(down, at);
+    EXPECT_FALSE(down);
+}
+
+TEST(Input, MotionMovesTheHeldPointer) {
+    PointerState p;
+    p.mouseDown({10, 10});
+    bool down = false;
+    engine::Vec2 at{};
+    p.nextFrame(down, at);
+    p.mouseMove({30, 40});
+    p.mouseMove({50, 60});
+    p.nextFrame(down, at);
+    EXPECT_TRUE(down);
+    EXPECT_FLOAT_EQ(at.x, 50);
+    EXPECT_FLOAT_EQ(at.y, 60);
+    // Motion after a queued release belongs to the released pointer.
+    p.mouseUp({55, 65});
+    p.mouseMove({70, 80});
+    p.nextFrame(down, at);
+    EXPECT_FALSE(down);
+    EXPECT_FLOAT_EQ(at.x, 70);
+}
+
+TEST(Input, TheFirstFingerDrivesThePointer) {
+    PointerState p;
+    bool down = false;
+    engine::Vec2 at{};
+    p.fingerDown(7, {100, 100});
+    p.fingerDown(8, {300, 300});  // a second finger: ignored
+    p.mouseDown({1, 1});           // and the mouse while a finger is down
+    p.nextFrame(down, at);
+    EXPECT_TRUE(down);
+    EXPECT_FLOAT_EQ(at.x, 100);
+    p.fingerMove(8, {310, 310});
+    p.fingerMove(7, {120, 130});
+    p.nextFrame(down, at);
+    EXPECT_FLOAT_EQ(at.x, 120);
+    p.fingerUp(8, {310, 310});
+    p.nextFrame(down, at);
+    EXPECT_TRUE(down);
+    p.fingerUp(7, {125, 135});
+    p.nextFrame(down, at);
+    EXPECT_FALSE(down);
+    EXPECT_FLOAT_EQ(at.x, 125);
+    // The next finger takes over.
+    p.fingerDown(8, {200, 200});
+    p.nextFrame(down, at);
+    EXPECT_TRUE(down);
+    EXPECT_FLOAT_EQ(at.x, 200);
+}
+
+TEST(Input, TheBackKeyIsHeldWhileDownAndAtLeastOneFrame) {
+    BackKeyState b;
+    EXPECT_FALSE(b.nextFrame());
+    b.keyDown();
+    EXPECT_TRUE(b.nextFrame());
+    EXPECT_TRUE(b.nextFrame());
+    b.keyUp();
+    EXPECT_FALSE(b.nextFrame());
+    b.keyDown();
+    b.keyUp();  // pressed and let go between two frames
+    EXPECT_TRUE(b.nextFrame());
+    EXPECT_FALSE(b.nextFrame());
+}
+
+TEST(SpriteCache, BucketsGrowGeometricallyAndHoldTheSize) {
+    EXPECT_EQ(frontend::SpriteCache::bucket(0), 16);
+    EXPECT_EQ(frontend::SpriteCache::bucket(3), 16);
+    EXPECT_EQ(frontend::SpriteCache::bucket(16), 16);
+    EXPECT_EQ(frontend::SpriteCache::bucket(17), 20);  // 16 * 2^(1/4) = 19.03
+    EXPECT_EQ(frontend::SpriteCache::bucket(32), 32);
+    EXPECT_EQ(frontend::SpriteCache::bucket(100000), frontend::SpriteCache::kMaxPixels);
+    int last = 0, buckets = 0;
+    for (float px = 1; px < 4096; px += 0.5f) {
+        const int b = frontend::SpriteCache::bucket(px);
+        EXPECT_GE(static_cast<float>(b), px);
+        EXPECT_LE(static_cast<float>(b), std::max(16.0f, px * 1.19f + 1.0f)) << px;
+        EXPECT_GE(b, last);
+        if (b != last) ++buckets;
+        last = b;
+    }
+    EXPECT_LE(buckets, 34);  // a handful of sizes from 16 to 4096 pixels
+}
+
+TEST(Quad, AnglesMirrorsAndSkew) {
+    frontend::Quad upright{{0, 0}, {10, 0}, {0, 20}};
+    EXPECT_TRUE(upright.axisAligned());
+    EXPECT_TRUE(upright.rectangular());
+    EXPECT_FALSE(upright.mirrored());
+    EXPECT_FLOAT_EQ(upright.angleDegrees(), 0);
+    frontend::Quad turned{{0, 0}, {0, 10}, {-20, 0}};  // a quarter turn clockwise on the screen
+    EXPECT_FALSE(turned.axisAligned());
+    EXPECT_FLOAT_EQ(turned.angleDegrees(), 90);
+    EXPECT_FALSE(turned.mirrored());
+    frontend::Quad mirrored{{10, 0}, {-10, 0}, {0, 20}};
+    EXPECT_TRUE(mirrored.mirrored());
+    frontend::Quad skewed{{0, 0}, {10, 0}, {5, 20}};
+    EXPECT_FALSE(skewed.rectangular());
+    EXPECT_FLOAT_EQ(upright.centre().x, 5);
+    EXPECT_FLOAT_EQ(upright.centre().y, 10);
+}
