@@ -1,0 +1,127 @@
+// The `salon` program itself, run as a player or a script would: options,
+// --script with `shot`, --screenshot, --data-dir, --frames and exit codes.
+
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "support.h"
+
+using namespace testing_support;
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string output;  // standard output and error together
+};
+
+std::string quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+Outcome salon(const std::vector<std::string>& args) {
+    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + quote(SALON_GAME_PATH);
+    for (const auto& a : args) cmd += " " + quote(a);
+    cmd += " 2>&1";
+    Outcome r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (p == nullptr) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    const int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+void write(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream out(file);
+    out << text;
+}
+
+// Width and height of a PNG, or 0x0.
+std::pair<int, int> pngSize(const std::filesystem::path& file) {
+    SDL_Surface* s = IMG_Load(file.string().c_str());
+    if (s == nullptr) return {0, 0};
+    std::pair<int, int> size{s->w, s->h};
+    SDL_FreeSurface(s);
+    return size;
+}
+
+bool haveGame() { return std::filesystem::exists(gameContent() / "scenes" / "SelectionScene.json"); }
+
+}  // namespace
+
+TEST(Cli, HelpAndBadOptions) {
+    Outcome help = salon({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.output.find("usage: salon"), std::string::npos);
+    Outcome bad = salon({"--wobble"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.output.find("salon: unknown option \"--wobble\""), std::string::npos) << bad.output;
+}
+
+TEST(Cli, ABadScriptStopsBeforeAnyFrameNamingTheLine) {
+    TempDir dir;
+    write(dir.path() / "bad.txt", "wait 1\njump high\n");
+    Outcome r = salon({"--script", (dir.path() / "bad.txt").string(), "--content", fixtureContent().string(), "--scene",
+                   "Empty", "--data-dir", (dir.path() / "data").string()});
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
+    // `shot` needs a file.
+    write(dir.path() / "shot.txt", "shot\n");
+    r = salon({"--script", (dir.path() / "shot.txt").string(), "--content", fixtureContent().string(), "--scene",
+               "Empty", "--data-dir", (dir.path() / "data").string()});
+    EXPECT_EQ(r.code, 2) << r.output;
+}
+
+TEST(Cli, AMissingSceneExitsWithThree) {
+    TempDir dir;
+    Outcome r = salon({"--content", fixtureContent().string(), "--scene", "NoSuchScene", "--frames", "3", "--fast",
+                   "--data-dir", dir.path().string()});
+    EXPECT_EQ(r.code, 3) << r.output;
+}
+
+TEST(Cli, FramesWithoutAScriptThenAScreenshot) {
+    TempDir dir;
+    Outcome r = salon({"--content", fixtureContent().string(), "--scene", "Empty", "--frames", "5", "--fast", "--size",
+                   "300x200", "--screenshot", (dir.path() / "out.png").string(), "--data-dir",
+                   (dir.path() / "data").string()});
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(pngSize(dir.path() / "out.png"), std::make_pair(300, 200));
+}
+
+TEST(Cli, AnUntilLimitPassedExitsWithOne) {
+    TempDir dir;
+    write(dir.path() / "s.txt", "until-log never said 0.2\n");
+    Outcome r = salon({"--script", (dir.path() / "s.txt").string(), "--content", fixtureContent().string(), "--scene",
+                   "Empty", "--fast", "--data-dir", dir.path().string()});
+    EXPECT_EQ(r.code, 1) << r.output;
+}
+
+TEST(Cli, AScriptPlaysTheGameTakesShotsAndKeepsTheStoreInTheDataDir) {
+    if (!haveGame()) GTEST_SKIP() << "the game's scenes are not there yet";
+    TempDir dir;
+    const auto data = dir.path() / "data";
+    write(dir.path() / "play.txt",
+          "# the title, then the activity selection\n"
+          "wait 1\n"
+          "shot " + (dir.path() / "title.png").string() + "\n"
+          "tap playbtn\n"
+          "until-scene SelectionScene 10\n"
+          "wait 2\n");
+    Outcome r = salon({"--script", (dir.path() / "play.txt").string(), "--screenshot", (dir.path() / "end.png").string(),
+                   "--size", "360x540", "--fast", "--data-dir", data.string()});
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(pngSize(dir.path() / "title.png"), std::make_pair(360, 540));
+    EXPECT_EQ(pngSize(dir.path() / "end.png"), std::make_pair(360, 540));
+    EXPECT_TRUE(std::filesystem::exists(data / engine::IntStore::kFileName)) << r.output;
+}

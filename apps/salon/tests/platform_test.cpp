@@ -1,0 +1,189 @@
+// The SDL platform on its own: sound, re-rasterising after a resize, the
+// cursor flag, web addresses, quit, --offline.
+
+#include <gtest/gtest.h>
+
+#include <SDL_mixer.h>
+
+#include <cstdlib>
+
+#include "engine/components.h"
+#include "notices.h"
+#include "sdl_audio.h"
+#include "support.h"
+
+using namespace testing_support;
+
+namespace {
+
+frontend::Options shapes(int w = 400, int h = 600) {
+    frontend::Options o;
+    o.contentDirectory = fixtureContent();
+    o.scene = "Shapes";
+    o.width = w;
+    o.height = h;
+    return o;
+}
+
+bool waitFor(const std::function<bool()>& done, int ms) {
+    for (int t = 0; t < ms; t += 10) {
+        if (done()) return true;
+        SDL_Delay(10);
+    }
+    return done();
+}
+
+}  // namespace
+
+TEST(Sound, AClickPlaysTheSourceLoopingUntilStopped) {
+    Harness h(shapes());
+    ASSERT_TRUE(h.ok());
+    ASSERT_TRUE(h.platform().audio().available()) << "the dummy audio driver should open";
+    h.frames(1);
+    engine::GameObject& probe = *h.world().find("probe");
+    h.mouse(true, 200, 267);
+    h.mouse(false, 200, 267);
+    h.frames(2);
+    ASSERT_TRUE(h.log().contains("probe playButton"));
+    EXPECT_TRUE(h.platform().audio().playing(probe));
+    // The clip is a quarter of a second; it loops.
+    SDL_Delay(600);
+    h.frames(1);
+    EXPECT_TRUE(h.platform().audio().playing(probe));
+    h.world().sendMessage(probe, "stopSound");
+    EXPECT_FALSE(h.platform().audio().playing(probe));
+}
+
+TEST(Sound, OnceThroughThenSilentAndDestroyedObjectsStop) {
+    Harness h(shapes());
+    ASSERT_TRUE(h.ok());
+    h.frames(1);
+    engine::GameObject& probe = *h.world().find("probe");
+    auto& source = probe.get<engine::AudioSource>();
+    source.loop = false;
+    source.play();
+    EXPECT_TRUE(h.platform().audio().playing(probe));
+    EXPECT_TRUE(waitFor([&] { return !h.platform().audio().playing(probe); }, 3000)) << "a 0.25 s clip should end";
+    source.loop = true;
+    source.play();
+    EXPECT_TRUE(h.platform().audio().playing(probe));
+    // Playing again restarts: still one channel for the object.
+    source.play();
+    int channels = 0;
+    for (int ch = 0; ch < frontend::SdlAudio::kChannels; ++ch) channels += Mix_Playing(ch);
+    EXPECT_EQ(channels, 1);
+    h.world().destroy(probe);
+    h.frames(1);
+    channels = 0;
+    for (int ch = 0; ch < frontend::SdlAudio::kChannels; ++ch) channels += Mix_Playing(ch);
+    EXPECT_EQ(channels, 0) << "a destroyed object's sound goes on";
+}
+
+TEST(Sound, WithoutAnAudioDeviceTheGameRunsSilentAndSaysSoOnce) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
+    {
+        frontend::NoticeBoard notices;
+        frontend::SdlAudio audio(notices);
+        EXPECT_FALSE(audio.available());
+        const auto said = notices.take();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].message.rfind("no audio device: the game runs silent", 0), 0u) << said[0].message;
+        engine::World w;
+        engine::GameObject& o = w.createObject("x");
+        engine::SoundAsset clip{"beep.wav", fixtureContent() / "sounds" / "beep.wav", 0.25};
+        audio.play(o, clip, true, 1.0f);
+        EXPECT_FALSE(audio.playing(o));
+        audio.update();
+        EXPECT_TRUE(notices.take().empty());
+    }
+    SDL_Quit();
+    ::setenv("SDL_AUDIODRIVER", saved.empty() ? "dummy" : saved.c_str(), 1);
+}
+
+TEST(Sprites, RasterisedAtTheDrawnSizeCachedAndAgainAfterAResize) {
+    Harness h(shapes());
+    ASSERT_TRUE(h.ok());
+    h.frames(2);
+    auto& cache = h.platform().drawer().sprites();
+    const auto before = cache.rasterisations();
+    h.frames(10);
+    EXPECT_EQ(cache.rasterisations(), before) << "steady frames must not rasterise";
+    // The red square is drawn 120 px wide: its texture is the 120 px bucket.
+    engine::Sprite red = h.world().find("red")->get<engine::SpriteRenderer>().sprite;
+    SDL_Texture* t = cache.texture(red, 120, 120);
+    ASSERT_NE(t, nullptr);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    EXPECT_GE(tw, 120);
+    EXPECT_LE(tw, 143);
+
+    SDL_SetWindowSize(h.platform().window(), 800, 1200);
+    h.frames(2);
+    EXPECT_EQ(h.world().camera().screenWidth(), 800);
+    EXPECT_EQ(h.world().camera().screenHeight(), 1200);
+    EXPECT_GT(cache.rasterisations(), before) << "a resize must rasterise the sprites at their new size";
+    h.capture();
+    ASSERT_EQ(h.pixels().width, 800);
+    // Twice the size: 120 pixels a unit.
+    EXPECT_TRUE(near(h.at(static_cast<int>(400 + 120 * -2.2f), static_cast<int>(600 - 120 * 2.5f)), {255, 0, 0}));
+    SDL_Texture* big = cache.texture(red, 240, 240);
+    SDL_QueryTexture(big, nullptr, nullptr, &tw, &th);
+    EXPECT_GE(tw, 240);
+    // The old sizes are let go once unused.
+    const auto count = cache.textureCount();
+    for (std::uint64_t i = 0; i <= frontend::SpriteCache::kKeepFrames + 60; ++i) cache.endFrame();
+    EXPECT_LT(cache.textureCount(), count);
+}
+
+TEST(Sprites, AMissingSpriteFileIsSaidOnceAndNotDrawn) {
+    Harness h(shapes());
+    ASSERT_TRUE(h.ok());
+    engine::Sprite ghost = h.world().assets().addSprite("ghost.svg", fixtureContent() / "sprites" / "ghost.svg");
+    h.world().find("red")->get<engine::SpriteRenderer>().sprite = ghost;
+    h.frames(3);
+    EXPECT_EQ(h.log().count("cannot read the sprite " + (fixtureContent() / "sprites" / "ghost.svg").string() +
+                            ": it is not drawn"),
+              1);
+    h.capture();
+    EXPECT_TRUE(near(h.at(60, 150), {0, 0, 255})) << show(h.at(60, 150));
+}
+
+TEST(PlatformServices, CursorUrlQuitAndOffline) {
+    frontend::Options o = shapes();
+    o.offline = true;
+    Harness h(o);
+    ASSERT_TRUE(h.ok());
+    EXPECT_FALSE(h.world().app().internetReachable());
+    h.frames(1);
+    EXPECT_TRUE(h.platform().cursorVisible());
+    h.world().input().setCursorVisible(false);
+    h.frames(1);
+    EXPECT_FALSE(h.platform().cursorVisible());
+    h.world().input().setCursorVisible(true);
+    h.frames(1);
+    EXPECT_TRUE(h.platform().cursorVisible());
+
+    h.world().openUrl("https://example.invalid/salon");
+    h.frames(1);
+    ASSERT_EQ(h.platform().urlsOpened().size(), 1u);
+    EXPECT_EQ(h.platform().urlsOpened()[0], "https://example.invalid/salon");
+    EXPECT_TRUE(h.log().contains("no desktop to open https://example.invalid/salon on"));
+
+    h.world().quit();
+    EXPECT_FALSE(h.loop().frame()) << "quit ends the loop";
+    EXPECT_EQ(h.loop().exitCode(), 0);
+}
+
+TEST(PlatformServices, TheWindowIsClosed) {
+    Harness h(shapes());
+    ASSERT_TRUE(h.ok());
+    h.frames(1);
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    EXPECT_FALSE(h.loop().frame());
+    EXPECT_EQ(h.loop().exitCode(), 0);
+}
