@@ -24,6 +24,7 @@ namespace {
 
 enum class Kind : std::uint8_t { Move, Scale, Rotate, Shake };
 constexpr double kTimeTolerance = 1e-9;
+constexpr size_t kPrefetchAhead = 8;
 constexpr int kKinds = 4;
 
 // Angles normalised into [0, 360).
@@ -299,6 +300,13 @@ struct TweenService::Impl {
     void advance(double now) {
         const auto frame = static_cast<std::uint32_t>(world.frame());
         for (size_t i = 0; i < records.size();) {
+            // Memory-bound with many tweens: ask early for the object and the
+            // lifetime a few records ahead (the records themselves stream).
+            if (i + kPrefetchAhead < records.size()) {
+                const Record& ahead = records[i + kPrefetchAhead];
+                __builtin_prefetch(&ahead.object->transform());
+                __builtin_prefetch(ahead.life);
+            }
             Record& r = records[i];
             if (!r.life->alive) {  // its object is gone: the tween dies with it
                 removeAt(i);
