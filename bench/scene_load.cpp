@@ -6,7 +6,9 @@
 // The scene is written at start-up into a temporary content directory: 300
 // objects in 10 panels of 26 plus 35 stamped-out bubbles and 5 singles, with
 // sprites, images, buttons with click bindings, texts, colliders, audio
-// sources, particles and 60 behaviours with fields of every kind.
+// sources, particles and 60 behaviours with fields of every kind (68 KB of
+// JSON). For comparison: nlohmann's parse of the same text alone, and the
+// game's authored title scene.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +27,7 @@
 #include "engine/registry.h"
 #include "engine/scene_loader.h"
 #include "engine/world.h"
+#include "game/registration.h"
 
 namespace {
 
@@ -231,6 +234,22 @@ void BM_LoadSceneNow(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(world.objectCount());
 }
 BENCHMARK(BM_LoadSceneNow)->Unit(benchmark::kMicrosecond);
+
+// The game's own title scene, as authored (skipped when it does not load).
+void BM_PrepareMainScene(benchmark::State& state) {
+    BehaviourRegistry registry;
+    game::registerBehaviours(registry);
+    AssetTable assets;
+    SceneLoader loader(SALON_CONTENT_DIR, registry, assets);
+    SceneProvider::Failure failure;
+    std::string error;
+    if (!loader.prepare("MainScene", failure, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(loader.prepare("MainScene", failure, error));
+}
+BENCHMARK(BM_PrepareMainScene)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

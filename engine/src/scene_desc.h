@@ -14,11 +14,10 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/assets.h"
 #include "engine/math.h"
 #include "engine/registry.h"
+#include "scene_json.h"
 
 namespace engine {
 class World;
@@ -26,9 +25,9 @@ class World;
 
 namespace engine::scene {
 
-// Keeps the keys in file order, so the first error reported is the first in
-// the file.
-using Json = nlohmann::ordered_json;
+// The parsed file (scene_json.h): keys in file order, so the first error
+// reported is the first in the file.
+using Json = JsonNode;
 
 // A complete message: file, JSON pointer, what was expected and found.
 class SceneError : public std::runtime_error {

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <unordered_map>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/wav_info.h"
 #include "scene_desc.h"
 
@@ -20,23 +22,23 @@ namespace engine::scene {
 
 std::string describeJson(const Json& v) {
     switch (v.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return v.get<bool>() ? "true" : "false";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-        case Json::value_t::number_float: return "number " + v.dump();
-        case Json::value_t::string: {
-            std::string s = v.get_ref<const std::string&>();
+        case Json::Type::Null: return "null";
+        case Json::Type::Boolean: return v.boolean() ? "true" : "false";
+        case Json::Type::Integer:
+        case Json::Type::Unsigned:
+        case Json::Type::Float: return "number " + v.numberText();
+        case Json::Type::String: {
+            std::string s(v.str());
             if (s.empty()) return "an empty string";
             if (s.size() > 60) s = s.substr(0, 57) + "...";
-            return "string " + Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+            return "string " + nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         }
-        case Json::value_t::array:
-            if (v.empty()) return "an empty array";
+        case Json::Type::Array:
+            if (v.size() == 0) return "an empty array";
             return "an array of " + std::to_string(v.size()) + (v.size() == 1 ? " element" : " elements");
-        case Json::value_t::object: return "an object";
-        default: return "nothing";
+        case Json::Type::Object: return "an object";
     }
+    return "nothing";
 }
 
 void appendPointer(std::string& path, std::string_view key) {
@@ -151,11 +153,13 @@ public:
     Parser(const std::string& label, const ParseEnv& env) : label_(label), env_(env) {}
 
     SceneDesc run(std::string_view text) {
-        Json root = parseJson(text);
+        const Json& root = parseJson(text);
         if (!root.is_object())
             fail("expected a scene (an object with \"objects\" and optionally \"camera\"), found " + describeJson(root));
         const Json* objects = nullptr;
-        for (const auto& [key, value] : root.items()) {
+        for (const JsonMember& m : root.members()) {
+            std::string_view key = m.key;
+            const Json& value = *m.value;
             Seg g(*this, key);
             if (key == "camera") camera(value);
             else if (key == "objects") objects = &value;
@@ -173,33 +177,48 @@ public:
 
 private:
     // ---- error position ----
+    // The JSON pointer of what is being read: a base (the object's path as
+    // written) and the segments below it, turned into text only for an error.
+    struct Segment {
+        std::string_view key;
+        std::size_t index = 0;
+        bool isIndex = false;
+    };
     struct Seg {
         Parser& p;
-        std::size_t len;
-        Seg(Parser& parser, std::string_view key) : p(parser), len(parser.path_.size()) { appendPointer(p.path_, key); }
-        Seg(Parser& parser, std::size_t index) : p(parser), len(parser.path_.size()) {
-            p.path_ += '/';
-            p.path_ += std::to_string(index);
-        }
-        ~Seg() { p.path_.resize(len); }
+        Seg(Parser& parser, std::string_view key) : p(parser) { p.segments_.push_back({key, 0, false}); }
+        Seg(Parser& parser, std::size_t index) : p(parser) { p.segments_.push_back({{}, index, true}); }
+        ~Seg() { p.segments_.pop_back(); }
         Seg(const Seg&) = delete;
         Seg& operator=(const Seg&) = delete;
     };
 
+    std::string path() const {
+        std::string out = *base_;
+        for (const Segment& s : segments_) {
+            if (s.isIndex) {
+                out += '/';
+                out += std::to_string(s.index);
+            } else {
+                appendPointer(out, s.key);
+            }
+        }
+        return out;
+    }
+
     [[noreturn]] void fail(const std::string& message) {
-        throwSceneError(label_, path_, message, copySuffix(exp_, copy_));
+        throwSceneError(label_, path(), message, copySuffix(exp_, copy_));
     }
 
     void at(const Site& site) {
-        path_ = site.path;
+        base_ = &site.path;
+        segments_.clear();
         copy_ = site.copy;
     }
 
-    Json parseJson(std::string_view text) {
-        try {
-            return Json::parse(text.begin(), text.end());
-        } catch (const Json::parse_error& e) {
-            std::size_t offset = e.byte == 0 ? 0 : e.byte - 1;
+    const Json& parseJson(std::string_view text) {
+        if (!doc_.parse(text)) {
+            std::size_t offset = doc_.errorByte == 0 ? 0 : doc_.errorByte - 1;
             if (offset > text.size()) offset = text.size();
             std::size_t line = 1;
             std::size_t lineStart = 0;
@@ -209,23 +228,32 @@ private:
                     lineStart = k + 1;
                 }
             std::size_t column = offset - lineStart + 1;
-            std::string what = e.what();
+            std::string what = doc_.error;
             if (auto k = what.find("parse error"); k != std::string::npos)
                 if (auto c = what.find(": ", k); c != std::string::npos) what = what.substr(c + 2);
+            // nlohmann's "; last read: '...'" shows its lexer buffer, not the
+            // offending token; line and column say where it is.
+            if (auto k = what.find("; last read: '"); k != std::string::npos) {
+                auto e = what.find("'; expected", k + 14);
+                what.erase(k, e == std::string::npos ? std::string::npos : e + 1 - k);
+            }
             throw SceneError(label_ + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
                              ": malformed JSON: " + what);
         }
+        if (!doc_.duplicateKeyPointer.empty())
+            throw SceneError(label_ + ": " + doc_.duplicateKeyPointer + ": duplicate key (a key may appear once in an object)");
+        return doc_.root();
     }
 
-    // ---- plain values (at path_) ----
+    // ---- plain values (at path()) ----
     bool boolean(const Json& v) {
         if (!v.is_boolean()) fail("expected true or false, found " + describeJson(v));
-        return v.get<bool>();
+        return v.boolean();
     }
 
     float number(const Json& v) {
         if (!v.is_number()) fail("expected a number, found " + describeJson(v));
-        double d = v.get<double>();
+        double d = v.number();
         if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) fail("expected a number in float range, found " + describeJson(v));
         return static_cast<float>(d);
     }
@@ -233,7 +261,7 @@ private:
     float numberAtLeast(const Json& v, float lo, bool inclusive) {
         float f = number(v);
         if (inclusive ? f < lo : f <= lo) {
-            std::string bound = Json(lo).dump();
+            std::string bound = nlohmann::json(lo).dump();
             fail(std::string("expected a number ") + (inclusive ? "of at least " : "greater than ") + bound + ", found " +
                  describeJson(v));
         }
@@ -244,10 +272,10 @@ private:
         double d = 0.0;
         bool ok = false;
         if (v.is_number()) {
-            d = v.get<double>();
+            d = v.number();
             ok = std::isfinite(d) && std::floor(d) == d;
         } else if (stringsToo && v.is_string()) {
-            const std::string& raw = v.get_ref<const std::string&>();
+            std::string_view raw = v.str();
             std::string s = substitute(raw, exp_, copy_);
             if (auto n = readInteger(s)) {
                 d = *n;
@@ -272,7 +300,7 @@ private:
 
     std::string text(const Json& v, std::string_view what) {
         if (!v.is_string()) fail("expected " + std::string(what) + ", found " + describeJson(v));
-        return substitute(v.get_ref<const std::string&>(), exp_, copy_);
+        return substitute(v.str(), exp_, copy_);
     }
 
     // `n` numbers, element errors at their index.
@@ -302,9 +330,9 @@ private:
     // ---- assets ----
     SpriteIndex sprite(const Json& v, bool allowNull, std::string_view expected) {
         if (v.is_null() && allowNull) return {};
-        if (!v.is_string() || v.get_ref<const std::string&>().empty())
+        if (!v.is_string() || v.str().empty())
             fail("expected " + std::string(expected) + ", found " + describeJson(v));
-        std::string name = substitute(v.get_ref<const std::string&>(), exp_, copy_);
+        std::string name = substitute(v.str(), exp_, copy_);
         if (auto it = spriteIndex_.find(name); it != spriteIndex_.end()) return {it->second};
         if (escapesDirectory(name))
             fail("sprite file name " + quote(name) +
@@ -323,9 +351,9 @@ private:
 
     SoundIndex sound(const Json& v) {
         if (v.is_null()) return {};
-        if (!v.is_string() || v.get_ref<const std::string&>().empty())
+        if (!v.is_string() || v.str().empty())
             fail("expected a sound file name (string) or null, found " + describeJson(v));
-        std::string name = substitute(v.get_ref<const std::string&>(), exp_, copy_);
+        std::string name = substitute(v.str(), exp_, copy_);
         if (auto it = soundIndex_.find(name); it != soundIndex_.end()) return {it->second};
         if (escapesDirectory(name))
             fail("sound file name " + quote(name) + " leaves the sounds directory (absolute paths and \"..\" are refused)");
@@ -360,7 +388,7 @@ private:
 
     // ---- top level ----
     void camera(const Json& v) {
-        block(v, "a camera", "size, aspect, background", [&](const std::string& key, const Json& value) {
+        block(v, "a camera", "size, aspect, background", [&](std::string_view key, const Json& value) {
             if (key == "size") desc_.cameraSize = numberAtLeast(value, 0.0f, false);
             else if (key == "aspect") desc_.cameraAspect = numberAtLeast(value, 0.0f, false);
             else if (key == "background") desc_.cameraBackground = color(value);
@@ -372,7 +400,9 @@ private:
     template <class F>
     void block(const Json& v, std::string_view what, std::string_view keyList, F&& onKey) {
         if (!v.is_object()) fail("expected " + std::string(what) + " block (an object), found " + describeJson(v));
-        for (const auto& [key, value] : v.items()) {
+        for (const JsonMember& m : v.members()) {
+            std::string_view key = m.key;
+            const Json& value = *m.value;
             Seg g(*this, key);
             if (!onKey(key, value)) {
                 std::vector<std::string_view> keys;
@@ -399,15 +429,15 @@ private:
         const Json& node = *site.node;
         ObjectDesc& o = desc_.objects.emplace_back();
         o.parent = site.parent;
-        auto nameIt = node.find("name");
-        if (nameIt == node.end()) fail("missing key \"name\" (every object needs a name)");
+        const Json* nameIt = node.find("name");
+        if (nameIt == nullptr) fail("missing key \"name\" (every object needs a name)");
         {
             Seg g(*this, "name");
             o.name = text(*nameIt, "an object name (string)");
         }
         NameEntry& entry = names_[o.name];
         if (entry.count++ == 0) entry.first = static_cast<int>(k);
-        if (auto idIt = node.find("id"); idIt != node.end()) {
+        if (const Json* idIt = node.find("id")) {
             Seg g(*this, "id");
             std::string id = text(*idIt, "an id (string)");
             if (id.empty()) fail("expected an id (a non-empty string), found an empty string");
@@ -429,7 +459,9 @@ private:
         const Site& site = exp_.sites[k];
         at(site);
         ObjectDesc& o = desc_.objects[k];
-        for (const auto& [key, value] : site.node->items()) {
+        for (const JsonMember& m : site.node->members()) {
+            std::string_view key = m.key;
+            const Json& value = *m.value;
             Seg g(*this, key);
             if (key == "name" || key == "id" || key == "children" || key == "repeat") continue;  // pass 1, expansion
             if (key == "tag") o.tag = text(value, "a tag (string)");
@@ -466,7 +498,7 @@ private:
 
     SpriteRendererDesc spriteBlock(const Json& v) {
         SpriteRendererDesc d;
-        block(v, "a sprite", "sprite, color, enabled, order, size", [&](const std::string& key, const Json& value) {
+        block(v, "a sprite", "sprite, color, enabled, order, size", [&](std::string_view key, const Json& value) {
             if (key == "sprite") d.sprite = sprite(value, true, "a sprite file name (string) or null");
             else if (key == "color") d.color = color(value);
             else if (key == "enabled") d.enabled = boolean(value);
@@ -480,7 +512,7 @@ private:
 
     ImageDesc imageBlock(const Json& v) {
         ImageDesc d;
-        block(v, "an image", "sprite, color, enabled, size, filled, fill", [&](const std::string& key, const Json& value) {
+        block(v, "an image", "sprite, color, enabled, size, filled, fill", [&](std::string_view key, const Json& value) {
             if (key == "sprite") d.sprite = sprite(value, true, "a sprite file name (string) or null");
             else if (key == "color") d.color = color(value);
             else if (key == "enabled") d.enabled = boolean(value);
@@ -498,7 +530,7 @@ private:
 
     ButtonDesc buttonBlock(const Json& v, std::size_t object) {
         ButtonDesc d;
-        block(v, "a button", "enabled, interactable, onClick", [&](const std::string& key, const Json& value) {
+        block(v, "a button", "enabled, interactable, onClick", [&](std::string_view key, const Json& value) {
             if (key == "enabled") d.enabled = boolean(value);
             else if (key == "interactable") d.interactable = boolean(value);
             else if (key == "onClick") {
@@ -506,7 +538,7 @@ private:
                 for (std::size_t e = 0; e < value.size(); ++e) {
                     Seg g(*this, e);
                     d.onClick.push_back(click(value[e]));
-                    pending_.push_back({static_cast<int>(object), e, copy_, path_});
+                    pending_.push_back({static_cast<int>(object), e, copy_, path()});
                 }
             } else return false;
             return true;
@@ -518,7 +550,7 @@ private:
         ClickDesc c;
         bool haveTarget = false;
         bool haveHandler = false;
-        block(v, "a click binding", "target, handler, arg", [&](const std::string& key, const Json& value) {
+        block(v, "a click binding", "target, handler, arg", [&](std::string_view key, const Json& value) {
             if (key == "target") {
                 c.target = reference(text(value, "a reference to the target object (id or name, a string)"));
                 haveTarget = true;
@@ -537,7 +569,7 @@ private:
 
     TextDesc textBlock(const Json& v) {
         TextDesc d;
-        block(v, "a text", "text, color, fontSize, size, enabled", [&](const std::string& key, const Json& value) {
+        block(v, "a text", "text, color, fontSize, size, enabled", [&](std::string_view key, const Json& value) {
             if (key == "text") d.text = text(value, "a text (string)");
             else if (key == "color") d.color = color(value);
             else if (key == "fontSize") d.fontSize = numberAtLeast(value, 0.0f, false);
@@ -551,7 +583,7 @@ private:
 
     AudioDesc audioBlock(const Json& v) {
         AudioDesc d;
-        block(v, "an audio", "clip, loop, playOnStart, volume", [&](const std::string& key, const Json& value) {
+        block(v, "an audio", "clip, loop, playOnStart, volume", [&](std::string_view key, const Json& value) {
             if (key == "clip") d.clip = sound(value);
             else if (key == "loop") d.loop = boolean(value);
             else if (key == "playOnStart") d.playOnStart = boolean(value);
@@ -567,7 +599,7 @@ private:
         block(v, "a particles",
               "rate, burst, duration, looping, lifetime, speed, direction, spread, gravity, size, color, sprite, "
               "collides, max, order, playOnStart",
-              [&](const std::string& key, const Json& value) {
+              [&](std::string_view key, const Json& value) {
                   if (key == "rate") d.rate = numberAtLeast(value, 0.0f, true);
                   else if (key == "burst") d.burst = integer(value, 0);
                   else if (key == "duration") d.duration = numberAtLeast(value, 0.0f, true);
@@ -592,7 +624,7 @@ private:
 
     ColliderDesc colliderBlock(const Json& v) {
         ColliderDesc d;
-        block(v, "a collider", "size, offset, enabled, trigger", [&](const std::string& key, const Json& value) {
+        block(v, "a collider", "size, offset, enabled, trigger", [&](std::string_view key, const Json& value) {
             if (key == "size") d.size = vec2(value, "a size [w, h]");
             else if (key == "offset") d.offset = vec2(value, "an offset [x, y]");
             else if (key == "enabled") d.enabled = boolean(value);
@@ -617,8 +649,8 @@ private:
     BehaviourDesc behaviour(const Json& v) {
         if (!v.is_object()) fail("expected a behaviour {\"type\": ..., \"fields\": {...}}, found " + describeJson(v));
         BehaviourDesc d;
-        auto typeIt = v.find("type");
-        if (typeIt == v.end()) fail("missing key \"type\" in a behaviour (its class name)");
+        const Json* typeIt = v.find("type");
+        if (typeIt == nullptr) fail("missing key \"type\" in a behaviour (its class name)");
         {
             Seg g(*this, "type");
             std::string type = text(*typeIt, "a behaviour type name (string)");
@@ -627,7 +659,9 @@ private:
             if (!d.cls->create)
                 fail("behaviour type " + quote(type) + " cannot be created from a scene file (it has no default constructor)");
         }
-        for (const auto& [key, value] : v.items()) {
+        for (const JsonMember& m : v.members()) {
+            std::string_view key = m.key;
+            const Json& value = *m.value;
             Seg g(*this, key);
             if (key == "type") continue;
             if (key == "enabled") d.enabled = boolean(value);
@@ -642,7 +676,9 @@ private:
     void fields(const Json& v, BehaviourDesc& d) {
         if (!v.is_object()) fail("expected an object of field values, found " + describeJson(v));
         d.fields.reserve(v.size());
-        for (const auto& [key, value] : v.items()) {
+        for (const JsonMember& m : v.members()) {
+            std::string_view key = m.key;
+            const Json& value = *m.value;
             Seg g(*this, key);
             const FieldInfo* f = d.cls->field(key);
             if (f == nullptr) {
@@ -664,7 +700,7 @@ private:
     ObjIndex objectRef(const Json& v, std::string_view expected) {
         if (v.is_null()) return {};
         if (!v.is_string()) fail("expected " + std::string(expected) + ", found " + describeJson(v));
-        return {reference(substitute(v.get_ref<const std::string&>(), exp_, copy_))};
+        return {reference(substitute(v.str(), exp_, copy_))};
     }
 
     BoundValue fieldValue(const FieldInfo& f, const Json& v) {
@@ -675,7 +711,7 @@ private:
                 if (!v.is_string())
                     fail("expected a reference to an object carrying " + noun + " (id or name, a string), found " +
                          describeJson(v));
-                std::string ref = substitute(v.get_ref<const std::string&>(), exp_, copy_);
+                std::string ref = substitute(v.str(), exp_, copy_);
                 int target = reference(ref);
                 if ((masks_[static_cast<std::size_t>(target)] & maskOf(f.component)) == 0)
                     fail("expected a reference to an object carrying " + noun + ", found " + quote(ref) +
@@ -715,7 +751,8 @@ private:
     // ---- pass 3: click handlers, now that every object's behaviours are known ----
     void checkClicks() {
         for (const PendingClick& p : pending_) {
-            path_ = p.path;
+            base_ = &p.path;
+            segments_.clear();
             copy_ = p.copy;
             ClickDesc& c = desc_.objects[static_cast<std::size_t>(p.object)].button->onClick[p.entry];
             const ObjectDesc& target = desc_.objects[static_cast<std::size_t>(c.target)];
@@ -758,9 +795,12 @@ private:
 
     const std::string& label_;
     const ParseEnv& env_;
+    JsonDocument doc_;
     Expansion exp_;
     SceneDesc desc_;
-    std::string path_;
+    const std::string empty_;
+    const std::string* base_ = &empty_;
+    std::vector<Segment> segments_;
     int copy_ = -1;
     std::unordered_map<std::string, int> ids_;
     std::unordered_map<std::string, NameEntry> names_;

@@ -32,8 +32,8 @@ public:
             p += std::to_string(k);
             const Json& node = array[k];
             if (!node.is_object()) fail(p, "expected an object, found " + describeJson(node), copy);
-            auto rep = node.find("repeat");
-            if (rep == node.end()) {
+            const Json* rep = node.find("repeat");
+            if (rep == nullptr) {
                 site(node, p, parent, copy, false, Vec3{});
                 continue;
             }
@@ -67,7 +67,7 @@ private:
         s.offset = offset;
         out_.sites.push_back(std::move(s));
         int index = static_cast<int>(out_.sites.size()) - 1;
-        if (auto ch = node.find("children"); ch != node.end()) list(*ch, path + "/children", index, copy);
+        if (const Json* ch = node.find("children")) list(*ch, path + "/children", index, copy);
     }
 
     RepeatSpec repeat(const Json& block, const std::string& path, int copy) {
@@ -76,7 +76,9 @@ private:
         RepeatSpec spec;
         bool haveCount = false;
         bool haveColumns = false;
-        for (const auto& [key, value] : block.items()) {
+        for (const JsonMember& m : block.members()) {
+            std::string_view key = m.key;
+            const Json& value = *m.value;
             std::string p = path;
             appendPointer(p, key);
             if (key == "count") {
@@ -92,7 +94,7 @@ private:
             } else if (key == "rowStep") {
                 spec.rowStep = vec3(value, p, copy);
             } else {
-                fail(p, "unknown key \"" + key + "\" in a repeat block (expected one of: count, start, step, columns, rowStep)",
+                fail(p, "unknown key \"" + std::string(key) + "\" in a repeat block (expected one of: count, start, step, columns, rowStep)",
                      copy);
             }
         }
@@ -104,8 +106,8 @@ private:
     int integer(const Json& v, const std::string& path, int copy, int lo, int hi) {
         double d = 0.0;
         bool ok = false;
-        if (v.is_number_integer() || v.is_number_unsigned() || v.is_number_float()) {
-            d = v.get<double>();
+        if (v.is_number()) {
+            d = v.number();
             ok = std::isfinite(d) && std::floor(d) == d;
         }
         if (!ok) fail(path, "expected an integer, found " + describeJson(v), copy);
@@ -119,7 +121,7 @@ private:
     Vec3 vec3(const Json& v, const std::string& path, int copy) {
         if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
             fail(path, "expected a vector [x, y, z], found " + describeJson(v), copy);
-        return Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+        return Vec3{static_cast<float>(v[0].number()), static_cast<float>(v[1].number()), static_cast<float>(v[2].number())};
     }
 
     [[noreturn]] void fail(const std::string& path, const std::string& message, int copy) {

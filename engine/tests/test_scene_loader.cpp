@@ -319,6 +319,22 @@ TEST_F(SceneLoaderWorld, NestedCopiesAndStart) {
     EXPECT_EQ(world.find("empty0"), nullptr);
 }
 
+TEST_F(SceneLoaderWorld, StringsAndNumbersAsWritten) {
+    buildText("{\"objects\": [{\"name\": \"caf\\u00e9 \\\"q\\\" \\\\ \\/\\n\", \"text\": {\"text\": \"line1\\nline2\", "
+              "\"fontSize\": 1e1}, \"position\": [-0.5, 12345678901, 2E-1],"
+              "\"behaviours\": [{\"type\": \"Everything\", \"fields\": {\"count\": -2147483648, \"speed\": 1.25e2, \"title\": \"\"}}]}]}");
+    GameObject& o = *world.roots().at(0);
+    EXPECT_EQ(o.name(), "caf\xc3\xa9 \"q\" \\ /\n");
+    EXPECT_EQ(o.get<Text>().text, "line1\nline2");
+    EXPECT_FLOAT_EQ(o.get<Text>().fontSize, 10.0f);
+    EXPECT_EQ(o.transform().localPosition(), (Vec3{-0.5f, 12345678901.0f, 0.2f}));
+    auto* e = o.findBehaviour<Everything>();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->count, -2147483647 - 1);
+    EXPECT_FLOAT_EQ(e->speed, 125.0f);
+    EXPECT_EQ(e->title, "");
+}
+
 TEST_F(SceneLoaderWorld, AllFieldsAreBoundBeforeTheFirstAwake) {
     buildText(R"({"objects": [{"name": "a", "behaviours": [{"type": "Recorder", "fields": {"label": "1"}}]},
                  {"name": "b", "children": [{"name": "c", "behaviours": [{"type": "Recorder", "fields": {"label": "2"}},

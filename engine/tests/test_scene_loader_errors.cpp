@@ -29,9 +29,20 @@ const BrokenScene kBroken[] = {
     {"unclosed array", "{\"objects\": [\n", "t.json: line 2, column 1: malformed JSON: syntax error while parsing value - "
                                            "unexpected end of input; expected '[', '{', or a literal"},
     {"bad literal", "{\"objects\": [{\"name\": \"a\", \"active\": ture}]}",
-     "t.json: line 1, column 39: malformed JSON: syntax error while parsing value - invalid literal; last read: '\"active\": tu'"},
+     "t.json: line 1, column 39: malformed JSON: syntax error while parsing value - invalid literal"},
     {"empty file", "", "t.json: line 1, column 1: malformed JSON: syntax error while parsing value - unexpected end of "
                        "input; expected '[', '{', or a literal"},
+
+    {"duplicate key", R"({"objects": [{"name": "a", "children": [{"name": "b"}, {"name": "c", "sprite": {"order": 1, "order": 2}}]}]})",
+     "t.json: /objects/0/children/1/sprite/order: duplicate key (a key may appear once in an object)"},
+    {"duplicate top-level key", R"({"objects": [], "camera": {}, "objects": [{"name": "a"}]})",
+     "t.json: /objects: duplicate key (a key may appear once in an object)"},
+    {"trailing text", R"({"objects": []} x)",
+     "t.json: line 1, column 17: malformed JSON: syntax error while parsing value - invalid literal; expected end of "
+     "input"},
+    {"bad escape", "{\"objects\": [{\"name\": \"a\\qb\"}]}",
+     "t.json: line 1, column 26: malformed JSON: syntax error while parsing value - invalid string: forbidden "
+     "character after backslash"},
 
     // ---- top level and object shape ----
     {"top level not an object", "[]",
