@@ -6,7 +6,7 @@
 // The scene is written at start-up into a temporary content directory: 300
 // objects in 10 panels of 26 plus 35 stamped-out bubbles and 5 singles, with
 // sprites, images, buttons with click bindings, texts, colliders, audio
-// sources, particles and 60 behaviours with fields of every kind (68 KB of
+// sources, particles, 400 click bindings and 46 behaviours with fields of every kind (68 KB of
 // JSON). For comparison: nlohmann's parse of the same text alone, and the
 // game's authored title scene.
 
