@@ -105,46 +105,53 @@ std::string vec(float x, float y, float z) { return "[" + num(x) + ", " + num(y)
 
 // 10 panels × (1 + 5 rows × (1 + 4 cells)) = 260, 35 bubbles, 5 singles: 300.
 std::string sceneText() {
-    std::string s = "{\n\"camera\": {\"size\": 5, \"aspect\": 0.6666667, \"background\": [1, 0.9, 0.95, 1]},\n\"objects\": [\n";
-    s += R"({"name": "scene", "id": "scene", "behaviours": [{"type": "Panel", "fields": {"target": "music", "voice": "click", "title": "Scene"}}]},)"
-         "\n";
+    std::string s =
+        "{\n\"camera\": {\"size\": 5, \"aspect\": 0.6666667, \"background\": [1, 0.9, 0.95, 1]},\n\"objects\": [\n";
+    s +=
+        R"({"name": "scene", "id": "scene", "behaviours": [{"type": "Panel", "fields": {"target": "music", "voice": "click", "title": "Scene"}}]},)"
+        "\n";
     s += R"({"name": "music", "audio": {"clip": "music.wav", "loop": true}},)"
          "\n";
     s += R"({"name": "click", "audio": {"clip": "click.wav"}},)"
          "\n";
-    s += R"({"name": "sparkle", "particles": {"rate": 30, "lifetime": 0.8, "sprite": "sparkle.svg", "collides": true}},)"
-         "\n";
+    s +=
+        R"({"name": "sparkle", "particles": {"rate": 30, "lifetime": 0.8, "sprite": "sparkle.svg", "collides": true}},)"
+        "\n";
     s += R"({"name": "camera-rig", "position": [0, 0, -10]},)"
          "\n";
     for (int p = 0; p < 10; ++p) {
         std::string panel = "panel" + std::to_string(p);
         s += "{\"name\": \"" + panel + "\", \"id\": \"" + panel + "\", \"position\": " + vec(0, p * 0.5f, 0) +
              ", \"image\": {\"sprite\": \"panel.svg\", \"size\": [600, 400]},\n";
-        s += " \"behaviours\": [{\"type\": \"Panel\", \"fields\": {\"target\": \"scene\", \"voice\": \"click\", \"pic\": "
+        s += " \"behaviours\": [{\"type\": \"Panel\", \"fields\": {\"target\": \"scene\", \"voice\": \"click\", "
+             "\"pic\": "
              "\"panel.svg\", \"pics\": [\"a.svg\", \"b.svg\", \"c.svg\", null, \"d.svg\"], \"items\": [";
         for (int r = 0; r < 5; ++r) s += std::string(r ? ", " : "") + "\"" + panel + "-row" + std::to_string(r) + "\"";
-        s += "], \"speed\": 1.5, \"count\": 4, \"title\": \"Panel " + std::to_string(p) + "\", \"where\": [1, 2, 3]}}],\n";
+        s += "], \"speed\": 1.5, \"count\": 4, \"title\": \"Panel " + std::to_string(p) +
+             "\", \"where\": [1, 2, 3]}}],\n";
         s += " \"children\": [\n";
         for (int r = 0; r < 5; ++r) {
             std::string row = panel + "-row" + std::to_string(r);
-            s += std::string(r ? ",\n" : "") + "  {\"name\": \"" + row + "\", \"id\": \"" + row + "\", \"position\": " +
-                 vec(0, -r * 1.0f, 0) + ", \"children\": [\n";
+            s += std::string(r ? ",\n" : "") + "  {\"name\": \"" + row + "\", \"id\": \"" + row +
+                 "\", \"position\": " + vec(0, -r * 1.0f, 0) + ", \"children\": [\n";
             for (int c = 0; c < 4; ++c) {
                 s += std::string(c ? ",\n" : "") + "   {\"name\": \"cell\", \"position\": " + vec(c * 1.2f, 0, 0) +
                      ", \"image\": {\"sprite\": \"cell.svg\", \"size\": [100, 100]}, \"text\": {\"text\": \"Cell " +
-                     std::to_string(c) + "\", \"fontSize\": 24}, \"collider\": {\"size\": [1, 1]}, \"button\": "
+                     std::to_string(c) +
+                     "\", \"fontSize\": 24}, \"collider\": {\"size\": [1, 1]}, \"button\": "
                      "{\"onClick\": [{\"target\": \"" +
-                     panel + "\", \"handler\": \"choose\", \"arg\": " + std::to_string(r * 4 + c) + "}, {\"target\": \"" +
-                     panel + "\", \"handler\": \"close\"}]}}";
+                     panel + "\", \"handler\": \"choose\", \"arg\": " + std::to_string(r * 4 + c) +
+                     "}, {\"target\": \"" + panel + "\", \"handler\": \"close\"}]}}";
             }
             s += "]}";
         }
         s += "]},\n";
     }
-    s += R"({"name": "bubble{n}", "position": [-2, 3, 0], "repeat": {"count": 35, "step": [0.5, 0, 0], "columns": 7, "rowStep": [0, -0.5, 0]},)"
-         R"( "sprite": {"sprite": "bubble.svg", "order": 2}, "collider": {"size": [0.4, 0.4]},)"
-         R"( "behaviours": [{"type": "Bubble", "fields": {"index": "{i}", "pop": "pop.svg"}}]})"
-         "\n]}\n";
+    s +=
+        R"({"name": "bubble{n}", "position": [-2, 3, 0], "repeat": {"count": 35, "step": [0.5, 0, 0], "columns": 7, "rowStep": [0, -0.5, 0]},)"
+        R"( "sprite": {"sprite": "bubble.svg", "order": 2}, "collider": {"size": [0.4, 0.4]},)"
+        R"( "behaviours": [{"type": "Bubble", "fields": {"index": "{i}", "pop": "pop.svg"}}]})"
+        "\n]}\n";
     return s;
 }
 
@@ -160,8 +167,8 @@ struct Fixture {
         fs::create_directories(content / "sounds");
         for (const char* name :
              {"panel.svg", "cell.svg", "a.svg", "b.svg", "c.svg", "d.svg", "bubble.svg", "pop.svg", "sparkle.svg"})
-            std::ofstream(content / "sprites" / name)
-                << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect width=\"8\" height=\"8\"/></svg>\n";
+            std::ofstream(content / "sprites" / name) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" "
+                                                         "height=\"8\"><rect width=\"8\" height=\"8\"/></svg>\n";
         writeWav(content / "sounds" / "music.wav", 16000);
         writeWav(content / "sounds" / "click.wav", 800);
         std::ofstream(content / "scenes" / "Bench.json") << sceneText();

@@ -49,9 +49,9 @@ struct CopyFrame {
 // One object of the expanded tree, in depth-first authored order.
 struct Site {
     const Json* node = nullptr;
-    std::string path;  // JSON pointer of the object as written
-    int parent = -1;   // index of the parent site
-    int copy = -1;     // innermost copy frame, or -1
+    std::string path;       // JSON pointer of the object as written
+    int parent = -1;        // index of the parent site
+    int copy = -1;          // innermost copy frame, or -1
     bool repeated = false;  // this very object is a copy (its position is offset)
     Vec3 offset{};
 };
@@ -100,8 +100,8 @@ struct SoundIndex {
     int index = -1;  // into SceneDesc::sounds; -1 = none
 };
 // In FieldValue's order.
-using BoundValue = std::variant<ObjIndex, CompIndex, SpriteIndex, std::vector<SpriteIndex>, std::vector<ObjIndex>, float,
-                                int, std::string, Vec3>;
+using BoundValue = std::variant<ObjIndex, CompIndex, SpriteIndex, std::vector<SpriteIndex>, std::vector<ObjIndex>,
+                                float, int, std::string, Vec3>;
 
 struct FieldBinding {
     const FieldInfo* info = nullptr;

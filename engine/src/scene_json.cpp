@@ -10,19 +10,27 @@ namespace engine::scene {
 
 double JsonNode::number() const {
     switch (type_) {
-        case Type::Integer: return static_cast<double>(integer_);
-        case Type::Unsigned: return static_cast<double>(unsigned_);
-        case Type::Float: return float_;
-        default: return 0.0;
+        case Type::Integer:
+            return static_cast<double>(integer_);
+        case Type::Unsigned:
+            return static_cast<double>(unsigned_);
+        case Type::Float:
+            return float_;
+        default:
+            return 0.0;
     }
 }
 
 std::string JsonNode::numberText() const {
     switch (type_) {
-        case Type::Integer: return std::to_string(integer_);
-        case Type::Unsigned: return std::to_string(unsigned_);
-        case Type::Float: return std::string(text_);
-        default: return {};
+        case Type::Integer:
+            return std::to_string(integer_);
+        case Type::Unsigned:
+            return std::to_string(unsigned_);
+        case Type::Float:
+            return std::string(text_);
+        default:
+            return {};
     }
 }
 
@@ -37,9 +45,12 @@ namespace {
 void appendPointerSegment(std::string& path, std::string_view key) {
     path += '/';
     for (char c : key) {
-        if (c == '~') path += "~0";
-        else if (c == '/') path += "~1";
-        else path += c;
+        if (c == '~')
+            path += "~0";
+        else if (c == '/')
+            path += "~1";
+        else
+            path += c;
     }
 }
 }  // namespace
@@ -132,8 +143,8 @@ private:
 
     bool open(JsonNode::Type type) {
         value(type);
-        stack_.push_back({static_cast<std::uint32_t>(doc_.nodes_.size() - 1), static_cast<std::uint32_t>(scratch_.size()),
-                          type == JsonNode::Type::Object});
+        stack_.push_back({static_cast<std::uint32_t>(doc_.nodes_.size() - 1),
+                          static_cast<std::uint32_t>(scratch_.size()), type == JsonNode::Type::Object});
         return true;
     }
 
@@ -176,8 +187,10 @@ private:
         std::string path;
         for (std::size_t level = 1; level < stack_.size(); ++level) {
             std::size_t entry = stack_[level].scratchStart - 1;
-            if (stack_[level - 1].object) appendPointerSegment(path, scratch_[entry].key);
-            else path += "/" + std::to_string(entry - stack_[level - 1].scratchStart);
+            if (stack_[level - 1].object)
+                appendPointerSegment(path, scratch_[entry].key);
+            else
+                path += "/" + std::to_string(entry - stack_[level - 1].scratchStart);
         }
         appendPointerSegment(path, duplicate);
         doc_.duplicateKeyPointer = path;

@@ -55,8 +55,8 @@ double SceneLoader::soundLength(const std::filesystem::path& file) {
     std::uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec) throw WavError("sound file " + file.string() + ": cannot be read (" + ec.message() + ")");
     std::string key = file.string();
-    if (auto it = cache_->wavs.find(key); it != cache_->wavs.end() && it->second.modified == modified &&
-                                          it->second.size == size)
+    if (auto it = cache_->wavs.find(key);
+        it != cache_->wavs.end() && it->second.modified == modified && it->second.size == size)
         return it->second.lengthSeconds;
     ++cache_->reads;
     double length = readWavInfo(file).lengthSeconds;
@@ -69,7 +69,8 @@ std::unique_ptr<PreparedScene> SceneLoader::prepare(std::string_view name, Failu
     error.clear();
     if (!plainSceneName(name)) {
         failure = Failure::Invalid;
-        error = "scene name \"" + std::string(name) + "\" is not a plain name (it must not be empty or hold \"/\", \"\\\" or \"..\")";
+        error = "scene name \"" + std::string(name) +
+                "\" is not a plain name (it must not be empty or hold \"/\", \"\\\" or \"..\")";
         return nullptr;
     }
     std::filesystem::path file = content_ / "scenes" / (std::string(name) + ".json");
@@ -108,7 +109,8 @@ std::unique_ptr<PreparedScene> SceneLoader::prepareText(std::string_view text, s
         for (const scene::SpriteFile& s : desc.sprites) sprites.push_back(assets_.addSprite(s.name, s.path));
         std::vector<Sound> sounds;
         sounds.reserve(desc.sounds.size());
-        for (const scene::SoundFile& s : desc.sounds) sounds.push_back(assets_.addSound(s.name, s.path, s.lengthSeconds));
+        for (const scene::SoundFile& s : desc.sounds)
+            sounds.push_back(assets_.addSound(s.name, s.path, s.lengthSeconds));
         return std::make_unique<FileScene>(std::move(desc), std::move(sprites), std::move(sounds));
     } catch (const scene::SceneError& e) {
         error = e.what();

@@ -22,11 +22,14 @@ namespace engine::scene {
 
 std::string describeJson(const Json& v) {
     switch (v.type()) {
-        case Json::Type::Null: return "null";
-        case Json::Type::Boolean: return v.boolean() ? "true" : "false";
+        case Json::Type::Null:
+            return "null";
+        case Json::Type::Boolean:
+            return v.boolean() ? "true" : "false";
         case Json::Type::Integer:
         case Json::Type::Unsigned:
-        case Json::Type::Float: return "number " + v.numberText();
+        case Json::Type::Float:
+            return "number " + v.numberText();
         case Json::Type::String: {
             std::string s(v.str());
             if (s.empty()) return "an empty string";
@@ -36,7 +39,8 @@ std::string describeJson(const Json& v) {
         case Json::Type::Array:
             if (v.size() == 0) return "an empty array";
             return "an array of " + std::to_string(v.size()) + (v.size() == 1 ? " element" : " elements");
-        case Json::Type::Object: return "an object";
+        case Json::Type::Object:
+            return "an object";
     }
     return "nothing";
 }
@@ -44,9 +48,12 @@ std::string describeJson(const Json& v) {
 void appendPointer(std::string& path, std::string_view key) {
     path += '/';
     for (char c : key) {
-        if (c == '~') path += "~0";
-        else if (c == '/') path += "~1";
-        else path += c;
+        if (c == '~')
+            path += "~0";
+        else if (c == '/')
+            path += "~1";
+        else
+            path += c;
     }
 }
 
@@ -75,7 +82,8 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
         for (std::size_t j = 1; j <= b.size(); ++j) {
             std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
             std::size_t v = std::min({d[(i - 1) * w + j] + 1, d[i * w + j - 1] + 1, d[(i - 1) * w + j - 1] + cost});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) v = std::min(v, d[(i - 2) * w + j - 2] + 1);
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                v = std::min(v, d[(i - 2) * w + j - 2] + 1);
             d[i * w + j] = v;
         }
     }
@@ -101,13 +109,20 @@ std::string didYouMean(std::string_view word, const Range& candidates) {
 
 std::string_view blockKeyOf(ComponentKind kind) {
     switch (kind) {
-        case ComponentKind::SpriteRenderer: return "sprite";
-        case ComponentKind::Image: return "image";
-        case ComponentKind::Button: return "button";
-        case ComponentKind::Text: return "text";
-        case ComponentKind::AudioSource: return "audio";
-        case ComponentKind::ParticleSystem: return "particles";
-        case ComponentKind::BoxCollider: return "collider";
+        case ComponentKind::SpriteRenderer:
+            return "sprite";
+        case ComponentKind::Image:
+            return "image";
+        case ComponentKind::Button:
+            return "button";
+        case ComponentKind::Text:
+            return "text";
+        case ComponentKind::AudioSource:
+            return "audio";
+        case ComponentKind::ParticleSystem:
+            return "particles";
+        case ComponentKind::BoxCollider:
+            return "collider";
     }
     return "?";
 }
@@ -119,10 +134,9 @@ std::string withArticle(std::string_view noun) {
 
 unsigned maskOf(ComponentKind kind) { return 1u << static_cast<unsigned>(kind); }
 
-constexpr ComponentKind kAllKinds[] = {ComponentKind::SpriteRenderer, ComponentKind::Image,
-                                       ComponentKind::Button,         ComponentKind::Text,
-                                       ComponentKind::AudioSource,    ComponentKind::ParticleSystem,
-                                       ComponentKind::BoxCollider};
+constexpr ComponentKind kAllKinds[] = {
+    ComponentKind::SpriteRenderer, ComponentKind::Image,          ComponentKind::Button,     ComponentKind::Text,
+    ComponentKind::AudioSource,    ComponentKind::ParticleSystem, ComponentKind::BoxCollider};
 
 bool escapesDirectory(const std::string& name) {
     std::filesystem::path p(name);
@@ -155,16 +169,20 @@ public:
     SceneDesc run(std::string_view text) {
         const Json& root = parseJson(text);
         if (!root.is_object())
-            fail("expected a scene (an object with \"objects\" and optionally \"camera\"), found " + describeJson(root));
+            fail("expected a scene (an object with \"objects\" and optionally \"camera\"), found " +
+                 describeJson(root));
         const Json* objects = nullptr;
         for (const JsonMember& m : root.members()) {
             std::string_view key = m.key;
             const Json& value = *m.value;
             Seg g(*this, key);
-            if (key == "camera") camera(value);
-            else if (key == "objects") objects = &value;
-            else fail("unknown key " + quote(key) + " at the top level (expected one of: camera, objects)" +
-                      didYouMean(key, std::initializer_list<std::string_view>{"camera", "objects"}));
+            if (key == "camera")
+                camera(value);
+            else if (key == "objects")
+                objects = &value;
+            else
+                fail("unknown key " + quote(key) + " at the top level (expected one of: camera, objects)" +
+                     didYouMean(key, std::initializer_list<std::string_view>{"camera", "objects"}));
         }
         if (objects != nullptr) exp_ = expandObjects(*objects, label_);
         desc_.objects.reserve(exp_.sites.size());
@@ -241,7 +259,8 @@ private:
                              ": malformed JSON: " + what);
         }
         if (!doc_.duplicateKeyPointer.empty())
-            throw SceneError(label_ + ": " + doc_.duplicateKeyPointer + ": duplicate key (a key may appear once in an object)");
+            throw SceneError(label_ + ": " + doc_.duplicateKeyPointer +
+                             ": duplicate key (a key may appear once in an object)");
         return doc_.root();
     }
 
@@ -254,7 +273,8 @@ private:
     float number(const Json& v) {
         if (!v.is_number()) fail("expected a number, found " + describeJson(v));
         double d = v.number();
-        if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) fail("expected a number in float range, found " + describeJson(v));
+        if (!std::isfinite(d) || std::fabs(d) > FLT_MAX)
+            fail("expected a number in float range, found " + describeJson(v));
         return static_cast<float>(d);
     }
 
@@ -262,8 +282,8 @@ private:
         float f = number(v);
         if (inclusive ? f < lo : f <= lo) {
             std::string bound = nlohmann::json(lo).dump();
-            fail(std::string("expected a number ") + (inclusive ? "of at least " : "greater than ") + bound + ", found " +
-                 describeJson(v));
+            fail(std::string("expected a number ") + (inclusive ? "of at least " : "greater than ") + bound +
+                 ", found " + describeJson(v));
         }
         return f;
     }
@@ -290,7 +310,7 @@ private:
                  (stringsToo ? " (or a string that reads as one after {i}/{n} replacement)" : "") + ", found " +
                  describeJson(v));
         if (d < lo || d > hi) {
-            std::string range = lo == INT32_MIN ? "of at most " + std::to_string(hi)
+            std::string range = lo == INT32_MIN   ? "of at most " + std::to_string(hi)
                                 : hi == INT32_MAX ? "of at least " + std::to_string(lo)
                                                   : "from " + std::to_string(lo) + " to " + std::to_string(hi);
             fail("expected an integer " + range + ", found " + describeJson(v));
@@ -330,8 +350,7 @@ private:
     // ---- assets ----
     SpriteIndex sprite(const Json& v, bool allowNull, std::string_view expected) {
         if (v.is_null() && allowNull) return {};
-        if (!v.is_string() || v.str().empty())
-            fail("expected " + std::string(expected) + ", found " + describeJson(v));
+        if (!v.is_string() || v.str().empty()) fail("expected " + std::string(expected) + ", found " + describeJson(v));
         std::string name = substitute(v.str(), exp_, copy_);
         if (auto it = spriteIndex_.find(name); it != spriteIndex_.end()) return {it->second};
         if (escapesDirectory(name))
@@ -356,7 +375,8 @@ private:
         std::string name = substitute(v.str(), exp_, copy_);
         if (auto it = soundIndex_.find(name); it != soundIndex_.end()) return {it->second};
         if (escapesDirectory(name))
-            fail("sound file name " + quote(name) + " leaves the sounds directory (absolute paths and \"..\" are refused)");
+            fail("sound file name " + quote(name) +
+                 " leaves the sounds directory (absolute paths and \"..\" are refused)");
         if (lowerExtension(name) != ".wav") fail("expected a .wav sound file, found " + quote(name));
         std::filesystem::path path = env_.contentDirectory / "sounds" / name;
         std::error_code ec;
@@ -389,10 +409,14 @@ private:
     // ---- top level ----
     void camera(const Json& v) {
         block(v, "a camera", "size, aspect, background", [&](std::string_view key, const Json& value) {
-            if (key == "size") desc_.cameraSize = numberAtLeast(value, 0.0f, false);
-            else if (key == "aspect") desc_.cameraAspect = numberAtLeast(value, 0.0f, false);
-            else if (key == "background") desc_.cameraBackground = color(value);
-            else return false;
+            if (key == "size")
+                desc_.cameraSize = numberAtLeast(value, 0.0f, false);
+            else if (key == "aspect")
+                desc_.cameraAspect = numberAtLeast(value, 0.0f, false);
+            else if (key == "background")
+                desc_.cameraBackground = color(value);
+            else
+                return false;
             return true;
         });
     }
@@ -411,8 +435,8 @@ private:
                     if (e == std::string_view::npos) e = keyList.size();
                     keys.push_back(keyList.substr(s, e - s));
                 }
-                fail("unknown key " + quote(key) + " in " + std::string(what) + " block (expected one of: " +
-                     std::string(keyList) + ")" + didYouMean(key, keys));
+                fail("unknown key " + quote(key) + " in " + std::string(what) +
+                     " block (expected one of: " + std::string(keyList) + ")" + didYouMean(key, keys));
             }
         }
     }
@@ -464,29 +488,43 @@ private:
             const Json& value = *m.value;
             Seg g(*this, key);
             if (key == "name" || key == "id" || key == "children" || key == "repeat") continue;  // pass 1, expansion
-            if (key == "tag") o.tag = text(value, "a tag (string)");
-            else if (key == "active") o.active = boolean(value);
+            if (key == "tag")
+                o.tag = text(value, "a tag (string)");
+            else if (key == "active")
+                o.active = boolean(value);
             else if (key == "keepAcrossLoads") {
                 o.keepAcrossLoads = boolean(value);
                 if (o.keepAcrossLoads && site.parent >= 0)
-                    fail("keepAcrossLoads is for root objects only (this object has a parent; the root's subtree is "
-                         "kept with it)");
-            } else if (key == "position") o.position = vec3(value);
-            else if (key == "rotation") o.rotation = vec3(value);
-            else if (key == "scale") o.scale = vec3(value);
-            else if (key == "sprite") o.sprite = spriteBlock(value);
-            else if (key == "image") o.image = imageBlock(value);
-            else if (key == "button") o.button = buttonBlock(value, k);
-            else if (key == "text") o.text = textBlock(value);
-            else if (key == "audio") o.audio = audioBlock(value);
-            else if (key == "particles") o.particles = particlesBlock(value);
-            else if (key == "collider") o.collider = colliderBlock(value);
-            else if (key == "behaviours") behaviours(value, o);
+                    fail(
+                        "keepAcrossLoads is for root objects only (this object has a parent; the root's subtree is "
+                        "kept with it)");
+            } else if (key == "position")
+                o.position = vec3(value);
+            else if (key == "rotation")
+                o.rotation = vec3(value);
+            else if (key == "scale")
+                o.scale = vec3(value);
+            else if (key == "sprite")
+                o.sprite = spriteBlock(value);
+            else if (key == "image")
+                o.image = imageBlock(value);
+            else if (key == "button")
+                o.button = buttonBlock(value, k);
+            else if (key == "text")
+                o.text = textBlock(value);
+            else if (key == "audio")
+                o.audio = audioBlock(value);
+            else if (key == "particles")
+                o.particles = particlesBlock(value);
+            else if (key == "collider")
+                o.collider = colliderBlock(value);
+            else if (key == "behaviours")
+                behaviours(value, o);
             else {
                 static constexpr std::string_view keys[] = {
-                    "name",   "id",     "tag",       "active",   "keepAcrossLoads", "position", "rotation",
-                    "scale",  "sprite", "image",     "button",   "text",            "audio",    "particles",
-                    "collider", "behaviours", "children", "repeat"};
+                    "name",     "id",        "tag",      "active",     "keepAcrossLoads", "position",
+                    "rotation", "scale",     "sprite",   "image",      "button",          "text",
+                    "audio",    "particles", "collider", "behaviours", "children",        "repeat"};
                 fail("unknown key " + quote(key) +
                      " in an object (expected one of: name, id, tag, active, keepAcrossLoads, position, rotation, "
                      "scale, sprite, image, button, text, audio, particles, collider, behaviours, children, repeat)" +
@@ -499,12 +537,18 @@ private:
     SpriteRendererDesc spriteBlock(const Json& v) {
         SpriteRendererDesc d;
         block(v, "a sprite", "sprite, color, enabled, order, size", [&](std::string_view key, const Json& value) {
-            if (key == "sprite") d.sprite = sprite(value, true, "a sprite file name (string) or null");
-            else if (key == "color") d.color = color(value);
-            else if (key == "enabled") d.enabled = boolean(value);
-            else if (key == "order") d.order = integer(value);
-            else if (key == "size") d.size = vec2(value, "a size [w, h]");
-            else return false;
+            if (key == "sprite")
+                d.sprite = sprite(value, true, "a sprite file name (string) or null");
+            else if (key == "color")
+                d.color = color(value);
+            else if (key == "enabled")
+                d.enabled = boolean(value);
+            else if (key == "order")
+                d.order = integer(value);
+            else if (key == "size")
+                d.size = vec2(value, "a size [w, h]");
+            else
+                return false;
             return true;
         });
         return d;
@@ -512,27 +556,37 @@ private:
 
     ImageDesc imageBlock(const Json& v) {
         ImageDesc d;
-        block(v, "an image", "sprite, color, enabled, size, filled, fill", [&](std::string_view key, const Json& value) {
-            if (key == "sprite") d.sprite = sprite(value, true, "a sprite file name (string) or null");
-            else if (key == "color") d.color = color(value);
-            else if (key == "enabled") d.enabled = boolean(value);
-            else if (key == "size") d.size = vec2(value, "a size [w, h]");
-            else if (key == "filled") d.filled = boolean(value);
-            else if (key == "fill") {
-                float f = number(value);
-                if (f < 0.0f || f > 1.0f) fail("expected a fill amount from 0 to 1, found " + describeJson(value));
-                d.fill = f;
-            } else return false;
-            return true;
-        });
+        block(v, "an image", "sprite, color, enabled, size, filled, fill",
+              [&](std::string_view key, const Json& value) {
+                  if (key == "sprite")
+                      d.sprite = sprite(value, true, "a sprite file name (string) or null");
+                  else if (key == "color")
+                      d.color = color(value);
+                  else if (key == "enabled")
+                      d.enabled = boolean(value);
+                  else if (key == "size")
+                      d.size = vec2(value, "a size [w, h]");
+                  else if (key == "filled")
+                      d.filled = boolean(value);
+                  else if (key == "fill") {
+                      float f = number(value);
+                      if (f < 0.0f || f > 1.0f)
+                          fail("expected a fill amount from 0 to 1, found " + describeJson(value));
+                      d.fill = f;
+                  } else
+                      return false;
+                  return true;
+              });
         return d;
     }
 
     ButtonDesc buttonBlock(const Json& v, std::size_t object) {
         ButtonDesc d;
         block(v, "a button", "enabled, interactable, onClick", [&](std::string_view key, const Json& value) {
-            if (key == "enabled") d.enabled = boolean(value);
-            else if (key == "interactable") d.interactable = boolean(value);
+            if (key == "enabled")
+                d.enabled = boolean(value);
+            else if (key == "interactable")
+                d.interactable = boolean(value);
             else if (key == "onClick") {
                 if (!value.is_array()) fail("expected an array of click bindings, found " + describeJson(value));
                 for (std::size_t e = 0; e < value.size(); ++e) {
@@ -540,7 +594,8 @@ private:
                     d.onClick.push_back(click(value[e]));
                     pending_.push_back({static_cast<int>(object), e, copy_, path()});
                 }
-            } else return false;
+            } else
+                return false;
             return true;
         });
         return d;
@@ -559,7 +614,8 @@ private:
                 haveHandler = true;
             } else if (key == "arg") {
                 c.arg = integer(value, INT32_MIN, INT32_MAX, true);
-            } else return false;
+            } else
+                return false;
             return true;
         });
         if (!haveTarget) fail("missing key \"target\" in a click binding (the object whose behaviour handles it)");
@@ -570,12 +626,18 @@ private:
     TextDesc textBlock(const Json& v) {
         TextDesc d;
         block(v, "a text", "text, color, fontSize, size, enabled", [&](std::string_view key, const Json& value) {
-            if (key == "text") d.text = text(value, "a text (string)");
-            else if (key == "color") d.color = color(value);
-            else if (key == "fontSize") d.fontSize = numberAtLeast(value, 0.0f, false);
-            else if (key == "size") d.size = vec2(value, "a size [w, h]");
-            else if (key == "enabled") d.enabled = boolean(value);
-            else return false;
+            if (key == "text")
+                d.text = text(value, "a text (string)");
+            else if (key == "color")
+                d.color = color(value);
+            else if (key == "fontSize")
+                d.fontSize = numberAtLeast(value, 0.0f, false);
+            else if (key == "size")
+                d.size = vec2(value, "a size [w, h]");
+            else if (key == "enabled")
+                d.enabled = boolean(value);
+            else
+                return false;
             return true;
         });
         return d;
@@ -584,11 +646,16 @@ private:
     AudioDesc audioBlock(const Json& v) {
         AudioDesc d;
         block(v, "an audio", "clip, loop, playOnStart, volume", [&](std::string_view key, const Json& value) {
-            if (key == "clip") d.clip = sound(value);
-            else if (key == "loop") d.loop = boolean(value);
-            else if (key == "playOnStart") d.playOnStart = boolean(value);
-            else if (key == "volume") d.volume = numberAtLeast(value, 0.0f, true);
-            else return false;
+            if (key == "clip")
+                d.clip = sound(value);
+            else if (key == "loop")
+                d.loop = boolean(value);
+            else if (key == "playOnStart")
+                d.playOnStart = boolean(value);
+            else if (key == "volume")
+                d.volume = numberAtLeast(value, 0.0f, true);
+            else
+                return false;
             return true;
         });
         return d;
@@ -600,23 +667,40 @@ private:
               "rate, burst, duration, looping, lifetime, speed, direction, spread, gravity, size, color, sprite, "
               "collides, max, order, playOnStart",
               [&](std::string_view key, const Json& value) {
-                  if (key == "rate") d.rate = numberAtLeast(value, 0.0f, true);
-                  else if (key == "burst") d.burst = integer(value, 0);
-                  else if (key == "duration") d.duration = numberAtLeast(value, 0.0f, true);
-                  else if (key == "looping") d.looping = boolean(value);
-                  else if (key == "lifetime") d.lifetime = numberAtLeast(value, 0.0f, false);
-                  else if (key == "speed") d.speed = number(value);
-                  else if (key == "direction") d.direction = number(value);
-                  else if (key == "spread") d.spread = numberAtLeast(value, 0.0f, true);
-                  else if (key == "gravity") d.gravity = number(value);
-                  else if (key == "size") d.size = numberAtLeast(value, 0.0f, true);
-                  else if (key == "color") d.color = color(value);
-                  else if (key == "sprite") d.sprite = sprite(value, true, "a sprite file name (string) or null");
-                  else if (key == "collides") d.collides = boolean(value);
-                  else if (key == "max") d.max = integer(value, 1, 1000000);
-                  else if (key == "order") d.order = integer(value);
-                  else if (key == "playOnStart") d.playOnStart = boolean(value);
-                  else return false;
+                  if (key == "rate")
+                      d.rate = numberAtLeast(value, 0.0f, true);
+                  else if (key == "burst")
+                      d.burst = integer(value, 0);
+                  else if (key == "duration")
+                      d.duration = numberAtLeast(value, 0.0f, true);
+                  else if (key == "looping")
+                      d.looping = boolean(value);
+                  else if (key == "lifetime")
+                      d.lifetime = numberAtLeast(value, 0.0f, false);
+                  else if (key == "speed")
+                      d.speed = number(value);
+                  else if (key == "direction")
+                      d.direction = number(value);
+                  else if (key == "spread")
+                      d.spread = numberAtLeast(value, 0.0f, true);
+                  else if (key == "gravity")
+                      d.gravity = number(value);
+                  else if (key == "size")
+                      d.size = numberAtLeast(value, 0.0f, true);
+                  else if (key == "color")
+                      d.color = color(value);
+                  else if (key == "sprite")
+                      d.sprite = sprite(value, true, "a sprite file name (string) or null");
+                  else if (key == "collides")
+                      d.collides = boolean(value);
+                  else if (key == "max")
+                      d.max = integer(value, 1, 1000000);
+                  else if (key == "order")
+                      d.order = integer(value);
+                  else if (key == "playOnStart")
+                      d.playOnStart = boolean(value);
+                  else
+                      return false;
                   return true;
               });
         return d;
@@ -625,11 +709,16 @@ private:
     ColliderDesc colliderBlock(const Json& v) {
         ColliderDesc d;
         block(v, "a collider", "size, offset, enabled, trigger", [&](std::string_view key, const Json& value) {
-            if (key == "size") d.size = vec2(value, "a size [w, h]");
-            else if (key == "offset") d.offset = vec2(value, "an offset [x, y]");
-            else if (key == "enabled") d.enabled = boolean(value);
-            else if (key == "trigger") d.trigger = boolean(value);
-            else return false;
+            if (key == "size")
+                d.size = vec2(value, "a size [w, h]");
+            else if (key == "offset")
+                d.offset = vec2(value, "an offset [x, y]");
+            else if (key == "enabled")
+                d.enabled = boolean(value);
+            else if (key == "trigger")
+                d.trigger = boolean(value);
+            else
+                return false;
             return true;
         });
         return d;
@@ -655,17 +744,21 @@ private:
             Seg g(*this, "type");
             std::string type = text(*typeIt, "a behaviour type name (string)");
             d.cls = env_.registry->find(type);
-            if (d.cls == nullptr) fail("unknown behaviour type " + quote(type) + didYouMean(type, env_.registry->typeNames()));
+            if (d.cls == nullptr)
+                fail("unknown behaviour type " + quote(type) + didYouMean(type, env_.registry->typeNames()));
             if (!d.cls->create)
-                fail("behaviour type " + quote(type) + " cannot be created from a scene file (it has no default constructor)");
+                fail("behaviour type " + quote(type) +
+                     " cannot be created from a scene file (it has no default constructor)");
         }
         for (const JsonMember& m : v.members()) {
             std::string_view key = m.key;
             const Json& value = *m.value;
             Seg g(*this, key);
             if (key == "type") continue;
-            if (key == "enabled") d.enabled = boolean(value);
-            else if (key == "fields") fields(value, d);
+            if (key == "enabled")
+                d.enabled = boolean(value);
+            else if (key == "fields")
+                fields(value, d);
             else
                 fail("unknown key " + quote(key) + " in a behaviour (expected one of: type, enabled, fields)" +
                      didYouMean(key, std::initializer_list<std::string_view>{"type", "enabled", "fields"}));
@@ -705,7 +798,8 @@ private:
 
     BoundValue fieldValue(const FieldInfo& f, const Json& v) {
         switch (f.kind) {
-            case FieldKind::Object: return objectRef(v, "a reference to an object (id or name, a string) or null");
+            case FieldKind::Object:
+                return objectRef(v, "a reference to an object (id or name, a string) or null");
             case FieldKind::Component: {
                 std::string noun = withArticle(componentKindName(f.component));
                 if (!v.is_string())
@@ -719,7 +813,8 @@ private:
                          exp_.sites[static_cast<std::size_t>(target)].path + ")");
                 return CompIndex{target, f.component};
             }
-            case FieldKind::Sprite: return sprite(v, true, "a sprite file name (string) or null");
+            case FieldKind::Sprite:
+                return sprite(v, true, "a sprite file name (string) or null");
             case FieldKind::SpriteList: {
                 if (!v.is_array()) fail("expected an array of sprite file names, found " + describeJson(v));
                 std::vector<SpriteIndex> list;
@@ -731,7 +826,8 @@ private:
                 return list;
             }
             case FieldKind::ObjectList: {
-                if (!v.is_array()) fail("expected an array of object references (ids or names), found " + describeJson(v));
+                if (!v.is_array())
+                    fail("expected an array of object references (ids or names), found " + describeJson(v));
                 std::vector<ObjIndex> list;
                 list.reserve(v.size());
                 for (std::size_t k = 0; k < v.size(); ++k) {
@@ -740,10 +836,14 @@ private:
                 }
                 return list;
             }
-            case FieldKind::Number: return number(v);
-            case FieldKind::Integer: return integer(v, INT32_MIN, INT32_MAX, true);
-            case FieldKind::Text: return text(v, "a text (string)");
-            case FieldKind::Vector: return vec3(v);
+            case FieldKind::Number:
+                return number(v);
+            case FieldKind::Integer:
+                return integer(v, INT32_MIN, INT32_MAX, true);
+            case FieldKind::Text:
+                return text(v, "a text (string)");
+            case FieldKind::Vector:
+                return vec3(v);
         }
         fail("field of an unknown kind");
     }

@@ -24,8 +24,7 @@ public:
     Expander(const std::string& label, Expansion& out) : label_(label), out_(out) {}
 
     void list(const Json& array, const std::string& path, int parent, int copy) {
-        if (!array.is_array())
-            fail(path, "expected an array of objects, found " + describeJson(array), copy);
+        if (!array.is_array()) fail(path, "expected an array of objects, found " + describeJson(array), copy);
         for (std::size_t k = 0; k < array.size(); ++k) {
             std::string p = path;
             p += '/';
@@ -94,7 +93,9 @@ private:
             } else if (key == "rowStep") {
                 spec.rowStep = vec3(value, p, copy);
             } else {
-                fail(p, "unknown key \"" + std::string(key) + "\" in a repeat block (expected one of: count, start, step, columns, rowStep)",
+                fail(p,
+                     "unknown key \"" + std::string(key) +
+                         "\" in a repeat block (expected one of: count, start, step, columns, rowStep)",
                      copy);
             }
         }
@@ -112,8 +113,9 @@ private:
         }
         if (!ok) fail(path, "expected an integer, found " + describeJson(v), copy);
         if (d < lo || d > hi)
-            fail(path, "expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi) + ", found " +
-                           describeJson(v),
+            fail(path,
+                 "expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi) + ", found " +
+                     describeJson(v),
                  copy);
         return static_cast<int>(d);
     }
@@ -121,7 +123,8 @@ private:
     Vec3 vec3(const Json& v, const std::string& path, int copy) {
         if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
             fail(path, "expected a vector [x, y, z], found " + describeJson(v), copy);
-        return Vec3{static_cast<float>(v[0].number()), static_cast<float>(v[1].number()), static_cast<float>(v[2].number())};
+        return Vec3{static_cast<float>(v[0].number()), static_cast<float>(v[1].number()),
+                    static_cast<float>(v[2].number())};
     }
 
     [[noreturn]] void fail(const std::string& path, const std::string& message, int copy) {

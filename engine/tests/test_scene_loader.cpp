@@ -49,7 +49,9 @@ protected:
     CaptureSink logs;
 };
 
-Vec3 near(Vec3 v) { return {std::round(v.x * 1000) / 1000, std::round(v.y * 1000) / 1000, std::round(v.z * 1000) / 1000}; }
+Vec3 near(Vec3 v) {
+    return {std::round(v.x * 1000) / 1000, std::round(v.y * 1000) / 1000, std::round(v.z * 1000) / 1000};
+}
 
 TEST_F(SceneLoaderWorld, EveryComponentAndFieldKind) {
     ASSERT_EQ(world.loadSceneNow("full"), SceneProvider::Failure::None);
@@ -222,7 +224,8 @@ TEST_F(SceneLoaderWorld, ClickBindingsReachTheFirstBehaviourWithTheHandler) {
     ASSERT_EQ(world.loadSceneNow("full"), SceneProvider::Failure::None);
     auto& button = named("playbtn").get<Button>();
     button.click();
-    EXPECT_EQ(Journal::get().calls, (std::vector<std::string>{"Everything.play on scene", "Everything.pick(3) on scene"}));
+    EXPECT_EQ(Journal::get().calls,
+              (std::vector<std::string>{"Everything.play on scene", "Everything.pick(3) on scene"}));
 
     // With Everything removed, the next live behaviour that has "play" gets it;
     // nothing has "pick" any more, which is a warning, not a crash.
@@ -320,9 +323,11 @@ TEST_F(SceneLoaderWorld, NestedCopiesAndStart) {
 }
 
 TEST_F(SceneLoaderWorld, StringsAndNumbersAsWritten) {
-    buildText("{\"objects\": [{\"name\": \"caf\\u00e9 \\\"q\\\" \\\\ \\/\\n\", \"text\": {\"text\": \"line1\\nline2\", "
-              "\"fontSize\": 1e1}, \"position\": [-0.5, 12345678901, 2E-1],"
-              "\"behaviours\": [{\"type\": \"Everything\", \"fields\": {\"count\": -2147483648, \"speed\": 1.25e2, \"title\": \"\"}}]}]}");
+    buildText(
+        "{\"objects\": [{\"name\": \"caf\\u00e9 \\\"q\\\" \\\\ \\/\\n\", \"text\": {\"text\": \"line1\\nline2\", "
+        "\"fontSize\": 1e1}, \"position\": [-0.5, 12345678901, 2E-1],"
+        "\"behaviours\": [{\"type\": \"Everything\", \"fields\": {\"count\": -2147483648, \"speed\": 1.25e2, "
+        "\"title\": \"\"}}]}]}");
     GameObject& o = *world.roots().at(0);
     EXPECT_EQ(o.name(), "caf\xc3\xa9 \"q\" \\ /\n");
     EXPECT_EQ(o.get<Text>().text, "line1\nline2");
@@ -343,8 +348,7 @@ TEST_F(SceneLoaderWorld, AllFieldsAreBoundBeforeTheFirstAwake) {
     EXPECT_TRUE(Journal::get().allFieldsBoundAtFirstAwake);
     EXPECT_EQ(Journal::get().recordersAtFirstAwake, 4u);
     // Depth-first authored order: a, b, then b's child c.
-    EXPECT_EQ(Journal::get().awake,
-              (std::vector<std::string>{"Recorder:1", "Recorder:4", "Recorder:2", "Recorder:3"}));
+    EXPECT_EQ(Journal::get().awake, (std::vector<std::string>{"Recorder:1", "Recorder:4", "Recorder:2", "Recorder:3"}));
 }
 
 TEST_F(SceneLoaderWorld, AFailedLoadLeavesTheCurrentSceneAlone) {
@@ -355,7 +359,8 @@ TEST_F(SceneLoaderWorld, AFailedLoadLeavesTheCurrentSceneAlone) {
     logs.clear();
     EXPECT_EQ(world.loadSceneNow("nope"), SceneProvider::Failure::NotFound);
     EXPECT_EQ(world.lastLoadFailure(), SceneProvider::Failure::NotFound);
-    EXPECT_TRUE(logs.contains("scene \"nope\" not found (no file " + (fixtures() / "scenes" / "nope.json").string() + ")"));
+    EXPECT_TRUE(
+        logs.contains("scene \"nope\" not found (no file " + (fixtures() / "scenes" / "nope.json").string() + ")"));
 
     logs.clear();
     EXPECT_EQ(world.loadSceneNow("broken"), SceneProvider::Failure::Invalid);
@@ -376,13 +381,15 @@ TEST_F(SceneLoaderWorld, AFailedLoadLeavesTheCurrentSceneAlone) {
 
 TEST_F(SceneLoaderWorld, SoundFilesAreReadOncePerChange) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("salon-loader-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    fs::path dir = fs::temp_directory_path() /
+                   ("salon-loader-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                    std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     fs::remove_all(dir);
     fs::create_directories(dir / "scenes");
     fs::create_directories(dir / "sounds");
     fs::copy_file(fixtures() / "sounds" / "click.wav", dir / "sounds" / "a.wav");
-    std::ofstream(dir / "scenes" / "s.json") << R"({"objects": [{"name": "x", "audio": {"clip": "a.wav"}}, {"name": "y", "audio": {"clip": "a.wav"}}]})";
+    std::ofstream(dir / "scenes" / "s.json")
+        << R"({"objects": [{"name": "x", "audio": {"clip": "a.wav"}}, {"name": "y", "audio": {"clip": "a.wav"}}]})";
 
     AssetTable assets;
     SceneLoader local(dir, registry, assets);

@@ -26,14 +26,17 @@ const BrokenScene kBroken[] = {
     {"trailing comma", "{\n  \"objects\": [\n    {\"name\": \"a\",}\n  ]\n}",
      "t.json: line 3, column 18: malformed JSON: syntax error while parsing object key - unexpected '}'; expected "
      "string literal"},
-    {"unclosed array", "{\"objects\": [\n", "t.json: line 2, column 1: malformed JSON: syntax error while parsing value - "
-                                           "unexpected end of input; expected '[', '{', or a literal"},
+    {"unclosed array", "{\"objects\": [\n",
+     "t.json: line 2, column 1: malformed JSON: syntax error while parsing value - "
+     "unexpected end of input; expected '[', '{', or a literal"},
     {"bad literal", "{\"objects\": [{\"name\": \"a\", \"active\": ture}]}",
      "t.json: line 1, column 39: malformed JSON: syntax error while parsing value - invalid literal"},
-    {"empty file", "", "t.json: line 1, column 1: malformed JSON: syntax error while parsing value - unexpected end of "
-                       "input; expected '[', '{', or a literal"},
+    {"empty file", "",
+     "t.json: line 1, column 1: malformed JSON: syntax error while parsing value - unexpected end of "
+     "input; expected '[', '{', or a literal"},
 
-    {"duplicate key", R"({"objects": [{"name": "a", "children": [{"name": "b"}, {"name": "c", "sprite": {"order": 1, "order": 2}}]}]})",
+    {"duplicate key",
+     R"({"objects": [{"name": "a", "children": [{"name": "b"}, {"name": "c", "sprite": {"order": 1, "order": 2}}]}]})",
      "t.json: /objects/0/children/1/sprite/order: duplicate key (a key may appear once in an object)"},
     {"duplicate top-level key", R"({"objects": [], "camera": {}, "objects": [{"name": "a"}]})",
      "t.json: /objects: duplicate key (a key may appear once in an object)"},
@@ -46,7 +49,8 @@ const BrokenScene kBroken[] = {
 
     // ---- top level and object shape ----
     {"top level not an object", "[]",
-     "t.json: top level: expected a scene (an object with \"objects\" and optionally \"camera\"), found an empty array"},
+     "t.json: top level: expected a scene (an object with \"objects\" and optionally \"camera\"), found an empty "
+     "array"},
     {"unknown top-level key", R"({"objets": []})",
      "t.json: /objets: unknown key \"objets\" at the top level (expected one of: camera, objects); did you mean "
      "\"objects\"?"},
@@ -81,7 +85,8 @@ const BrokenScene kBroken[] = {
      "t.json: /objects/0/image/fill: expected a fill amount from 0 to 1, found number 1.5"},
     {"camera size not positive", R"({"camera": {"size": 0}})",
      "t.json: /camera/size: expected a number greater than 0.0, found number 0"},
-    {"keepAcrossLoads on a child", R"({"objects": [{"name": "a", "children": [{"name": "b", "keepAcrossLoads": true}]}]})",
+    {"keepAcrossLoads on a child",
+     R"({"objects": [{"name": "a", "children": [{"name": "b", "keepAcrossLoads": true}]}]})",
      "t.json: /objects/0/children/0/keepAcrossLoads: keepAcrossLoads is for root objects only (this object has a "
      "parent; the root's subtree is kept with it)"},
 
@@ -160,7 +165,8 @@ const BrokenScene kBroken[] = {
      R"({"objects": [{"name": "star"}, {"name": "star"}, {"name": "a", "behaviours": [{"type": "Other", "fields": {"peer": "star"}}]}]})",
      "t.json: /objects/2/behaviours/0/fields/peer: ambiguous reference \"star\": 2 objects are named so and none has "
      "it as its id (give the one you mean an \"id\")"},
-    {"duplicate id", R"({"objects": [{"name": "a", "id": "x"}, {"name": "b", "children": [{"name": "c", "id": "x"}]}]})",
+    {"duplicate id",
+     R"({"objects": [{"name": "a", "id": "x"}, {"name": "b", "children": [{"name": "c", "id": "x"}]}]})",
      "t.json: /objects/1/children/0/id: duplicate id \"x\" (already the id of the object at /objects/0)"},
     {"empty id", R"({"objects": [{"name": "a", "id": ""}]})",
      "t.json: /objects/0/id: expected an id (a non-empty string), found an empty string"},
@@ -181,7 +187,8 @@ const BrokenScene kBroken[] = {
      "given"},
     {"argument to a no-argument handler",
      R"({"objects": [{"name": "m", "behaviours": [{"type": "Everything"}], "button": {"onClick": [{"target": "m", "handler": "play", "arg": 2}]}}]})",
-     "t.json: /objects/0/button/onClick/0/arg: handler \"play\" of Everything takes no argument, but \"arg\" 2 is given"},
+     "t.json: /objects/0/button/onClick/0/arg: handler \"play\" of Everything takes no argument, but \"arg\" 2 is "
+     "given"},
     {"argument not an integer",
      R"({"objects": [{"name": "m", "behaviours": [{"type": "Everything"}], "button": {"onClick": [{"target": "m", "handler": "pick", "arg": true}]}}]})",
      "t.json: /objects/0/button/onClick/0/arg: expected an integer (or a string that reads as one after {i}/{n} "
@@ -195,7 +202,8 @@ const BrokenScene kBroken[] = {
      "handles it)"},
     {"unknown key in a click binding",
      R"({"objects": [{"name": "m", "button": {"onClick": [{"target": "m", "handler": "play", "argument": 1}]}}]})",
-     "t.json: /objects/0/button/onClick/0/argument: unknown key \"argument\" in a click binding block (expected one of: "
+     "t.json: /objects/0/button/onClick/0/argument: unknown key \"argument\" in a click binding block (expected one "
+     "of: "
      "target, handler, arg)"},
 
     // ---- sprite and sound files ----
@@ -213,7 +221,8 @@ const BrokenScene kBroken[] = {
      "t.json: /objects/0/sprite/sprite: sprite file name \"ui/../../x.svg\" leaves the sprites directory (absolute "
      "paths and \"..\" are refused)"},
     {"absolute sprite path", R"({"objects": [{"name": "a", "particles": {"sprite": "/etc/x.svg"}}]})",
-     "t.json: /objects/0/particles/sprite: sprite file name \"/etc/x.svg\" leaves the sprites directory (absolute paths "
+     "t.json: /objects/0/particles/sprite: sprite file name \"/etc/x.svg\" leaves the sprites directory (absolute "
+     "paths "
      "and \"..\" are refused)"},
     {"missing sound file", R"({"objects": [{"name": "a", "audio": {"clip": "nope.wav"}}]})",
      "t.json: /objects/0/audio/clip: missing sound file \"nope.wav\" (no file $C/sounds/nope.wav)"},
@@ -251,7 +260,8 @@ const BrokenScene kBroken[] = {
      "/objects/1)"},
     {"error in a child of a nested copy",
      R"({"objects": [{"name": "row{n}", "repeat": {"count": 2}, "children": [{"name": "cell{i}", "repeat": {"count": 3, "start": 5}, "sprite": {"sprite": "cell{n}.svg"}}]}]})",
-     "t.json: /objects/0/children/0/sprite/sprite: missing sprite file \"cell5.svg\" (no file $C/sprites/cell5.svg) (in "
+     "t.json: /objects/0/children/0/sprite/sprite: missing sprite file \"cell5.svg\" (no file $C/sprites/cell5.svg) "
+     "(in "
      "copy i=0, n=5 of 3 made by the repeat of /objects/0/children/0, in copy i=0, n=1 of 2 made by the repeat of "
      "/objects/0)"},
 };

@@ -21,7 +21,7 @@ struct Journal {
     std::vector<std::string> awake;  // "Type:label" in awake order
     bool allFieldsBoundAtFirstAwake = false;
     std::size_t recordersAtFirstAwake = 0;  // how many Recorders existed then
-    std::vector<std::string> calls;  // "Type.handler(arg)"
+    std::vector<std::string> calls;         // "Type.handler(arg)"
     static Journal& get() {
         static Journal j;
         return j;
@@ -68,7 +68,9 @@ public:
 
     void awake() override { Journal::get().awake.push_back("Everything:" + title); }
     void play() { Journal::get().calls.push_back("Everything.play on " + object().name()); }
-    void pick(int i) { Journal::get().calls.push_back("Everything.pick(" + std::to_string(i) + ") on " + object().name()); }
+    void pick(int i) {
+        Journal::get().calls.push_back("Everything.pick(" + std::to_string(i) + ") on " + object().name());
+    }
     void boom() { throw std::runtime_error("boom"); }
 };
 

@@ -70,9 +70,9 @@ TEST(WavInfo, PlainPcm) {
 
 TEST(WavInfo, ExtraChunksInAnyOrderWithPadding) {
     Bytes odd = {'a', 'b', 'c'};  // an odd size, padded to 4
-    WavInfo info = parseWavInfo(
-        riff({chunk("LIST", odd), chunk("junk", zeros(10)), fmt(1, 1, 8000, 8), chunk("cue ", odd), chunk("data", zeros(2000))}),
-        "x.wav");
+    WavInfo info = parseWavInfo(riff({chunk("LIST", odd), chunk("junk", zeros(10)), fmt(1, 1, 8000, 8),
+                                      chunk("cue ", odd), chunk("data", zeros(2000))}),
+                                "x.wav");
     EXPECT_DOUBLE_EQ(info.lengthSeconds, 0.25);
     // The data chunk before the format chunk.
     info = parseWavInfo(riff({chunk("data", zeros(4000)), fmt(1, 1, 8000, 16)}), "x.wav");
@@ -89,7 +89,8 @@ TEST(WavInfo, DataSizePastTheEndIsClamped) {
 TEST(WavInfo, CompressedFormatsUseTheFactChunk) {
     Bytes fact;
     put32(fact, 16000);
-    WavInfo info = parseWavInfo(riff({fmt(0x11, 1, 8000, 4), chunk("fact", fact), chunk("data", zeros(1000))}), "x.wav");
+    WavInfo info =
+        parseWavInfo(riff({fmt(0x11, 1, 8000, 4), chunk("fact", fact), chunk("data", zeros(1000))}), "x.wav");
     EXPECT_DOUBLE_EQ(info.lengthSeconds, 2.0);
 }
 
@@ -137,7 +138,8 @@ TEST(WavInfo, FilesOnDisk) {
         readWavInfo(dir / "absent.wav");
         ADD_FAILURE() << "no error";
     } catch (const WavError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("sound file " + (dir / "absent.wav").string() + ": cannot be read (", 0), 0u)
+        EXPECT_EQ(std::string(e.what()).rfind("sound file " + (dir / "absent.wav").string() + ": cannot be read (", 0),
+                  0u)
             << e.what();
     }
 }

@@ -24,8 +24,8 @@ struct WavInfo {
     std::uint32_t byteRate = 0;
     std::uint16_t blockAlign = 0;
     std::uint16_t bitsPerSample = 0;
-    std::uint64_t dataBytes = 0;   // of the data chunk (clamped to what the file holds)
-    double lengthSeconds = 0.0;    // what an audio source plays for
+    std::uint64_t dataBytes = 0;  // of the data chunk (clamped to what the file holds)
+    double lengthSeconds = 0.0;   // what an audio source plays for
 };
 
 // Reads a RIFF/WAVE header: the "fmt " and "data" chunks, in any order, with
