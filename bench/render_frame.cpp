@@ -1,6 +1,7 @@
 // The cost of drawing one frame with SDL's software renderer (offscreen, no
 // GPU): the title scene as the game shows it, and a scene of 300 sprites
-// (turned, scaled, tinted, in ten sorting orders). Drawing only (the draw
+// (a quarter turned, a fifth mirrored, a tenth tinted and a tenth half
+// transparent, 49 to 97 pixels wide, in ten sorting orders). Drawing only (the draw
 // list, then the pixels into the back buffer); presenting is measured apart.
 // Sprites are rasterised before timing starts (the cache is warm).
 #include <benchmark/benchmark.h>
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/session.h"
 #include "draw_list.h"
@@ -74,7 +77,10 @@ struct Sprites {
             r.sprite = sprites[i % 5];
             r.sortingOrder = i % 10;
             r.size = {0.6f + 0.1f * static_cast<float>(i % 7), 0.6f + 0.1f * static_cast<float>(i % 7)};
-            r.color = {1.0f, 0.6f + 0.02f * static_cast<float>(i % 20), 1.0f, i % 3 == 0 ? 0.7f : 1.0f};
+            // Most pictures are drawn as they are; one in ten is tinted, one
+            // in ten half transparent (as the game's fades and glows are).
+            if (i % 10 == 3) r.color = {1.0f, 0.7f, 0.9f, 1.0f};
+            if (i % 10 == 7) r.color = {1.0f, 1.0f, 1.0f, 0.5f};
             o.transform().setPosition({-3.0f + 0.3f * static_cast<float>(i % 21), -4.5f + 0.65f * static_cast<float>(i / 21), 0});
             o.transform().setLocalEulerAngles({0, 0, i % 4 == 0 ? 15.0f * static_cast<float>(i % 24) : 0.0f});
             if (i % 5 == 1) o.transform().setLocalScale({-1, 1, 1});
@@ -128,6 +134,42 @@ void BM_Draw300Sprites(benchmark::State& state) {
     state.counters["items"] = static_cast<double>(s.platform->drawer().lastDrawList().items.size());
 }
 BENCHMARK(BM_Draw300Sprites)->Unit(benchmark::kMillisecond);
+
+void BM_Draw300SpritesTriangles(benchmark::State& state) {
+    Sprites& s = sprites();
+    if (!s.ok) {
+        state.SkipWithError("no platform");
+        return;
+    }
+    s.platform->drawer().setTrianglesForTurns(true);
+    for (auto _ : state) s.platform->drawer().draw(s.world);
+    s.platform->drawer().setTrianglesForTurns(false);
+}
+BENCHMARK(BM_Draw300SpritesTriangles)->Unit(benchmark::kMillisecond);
+
+// The same 300 sprites, none turned or mirrored.
+void BM_Draw300UprightSprites(benchmark::State& state) {
+    Sprites& s = sprites();
+    if (!s.ok) {
+        state.SkipWithError("no platform");
+        return;
+    }
+    std::vector<std::pair<engine::Vec3, engine::Vec3>> saved;
+    s.world.forEachObject([&](engine::GameObject& o) {
+        saved.emplace_back(o.transform().localEulerAngles(), o.transform().localScale());
+        o.transform().setLocalEulerAngles({});
+        o.transform().setLocalScale({1, 1, 1});
+    });
+    s.platform->drawer().draw(s.world);
+    for (auto _ : state) s.platform->drawer().draw(s.world);
+    size_t i = 0;
+    s.world.forEachObject([&](engine::GameObject& o) {
+        o.transform().setLocalEulerAngles(saved[i].first);
+        o.transform().setLocalScale(saved[i].second);
+        ++i;
+    });
+}
+BENCHMARK(BM_Draw300UprightSprites)->Unit(benchmark::kMillisecond);
 
 // The draw list alone (what is drawn, in what order, where): the part that
 // does not depend on the renderer.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -14,6 +15,52 @@ namespace frontend {
 
 namespace {
 
+// The number in attribute `name="..."` of the <svg> tag, or 0.
+float attribute(const std::string& tag, const std::string& name) {
+    size_t at = 0;
+    while ((at = tag.find(name, at)) != std::string::npos) {
+        const bool starts = at > 0 && std::isspace(static_cast<unsigned char>(tag[at - 1])) != 0;
+        size_t p = at + name.size();
+        at = p;
+        if (!starts) continue;
+        while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p])) != 0) ++p;
+        if (p >= tag.size() || tag[p] != '=') continue;
+        ++p;
+        while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p])) != 0) ++p;
+        if (p >= tag.size() || (tag[p] != '"' && tag[p] != '\'')) continue;
+        return std::strtof(tag.c_str() + p + 1, nullptr);
+    }
+    return 0.0f;
+}
+
+// The SVG's own width and height in pixels: its width and height attributes,
+// else its viewBox.
+void intrinsicSize(const std::string& svg, float& width, float& height) {
+    width = height = 0.0f;
+    const size_t open = svg.find("<svg");
+    if (open == std::string::npos) return;
+    const size_t close = svg.find('>', open);
+    const std::string tag = svg.substr(open, close == std::string::npos ? std::string::npos : close - open);
+    width = attribute(tag, "width");
+    height = attribute(tag, "height");
+    if (width > 0.0f && height > 0.0f) return;
+    const size_t vb = tag.find("viewBox");
+    if (vb == std::string::npos) return;
+    const size_t q = tag.find_first_of("\"'", vb);
+    if (q == std::string::npos) return;
+    float v[4] = {0, 0, 0, 0};
+    const char* c = tag.c_str() + q + 1;
+    for (float& x : v) {
+        char* end = nullptr;
+        x = std::strtof(c, &end);
+        if (end == c) return;
+        c = end;
+        while (*c == ',' || std::isspace(static_cast<unsigned char>(*c)) != 0) ++c;
+    }
+    width = v[2];
+    height = v[3];
+}
+
 bool isSvg(const std::filesystem::path& p) {
     std::string ext = p.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -21,6 +68,17 @@ bool isSvg(const std::filesystem::path& p) {
 }
 
 }  // namespace
+
+SDL_Texture* textureFrom(SDL_Renderer* renderer, SDL_Surface* surface) {
+    // In the window's own channel order (ARGB on every desktop), so the
+    // software renderer blends it with its fast blitter.
+    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) return SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb == nullptr) return SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, argb);
+    SDL_FreeSurface(argb);
+    return t;
+}
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, NoticeBoard& notices) : renderer_(renderer), notices_(notices) {}
 
@@ -51,6 +109,7 @@ SpriteCache::Source& SpriteCache::source(engine::Sprite sprite) {
         return src;
     }
     src.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (src.svg) intrinsicSize(src.bytes, src.width, src.height);
     return src;
 }
 
@@ -58,6 +117,14 @@ SDL_Texture* SpriteCache::make(engine::Sprite sprite, Source& src, int width, in
     SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
     SDL_Surface* surface = nullptr;
     if (rw != nullptr) {
+        if (src.svg && src.width > 0.0f && src.height > 0.0f) {
+            // Scale by the side that needs more, so the picture covers the
+            // drawn rectangle even when drawn at another aspect.
+            if (static_cast<float>(width) / src.width >= static_cast<float>(height) / src.height)
+                height = 0;
+            else
+                width = 0;
+        }
         surface = src.svg ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_Load_RW(rw, 0);
         SDL_RWclose(rw);
     }
@@ -68,7 +135,7 @@ SDL_Texture* SpriteCache::make(engine::Sprite sprite, Source& src, int width, in
         return nullptr;
     }
     ++rasterisations_;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_Texture* texture = textureFrom(renderer_, surface);
     SDL_FreeSurface(surface);
     if (texture == nullptr) {
         notices_.once("texture:" + sprite->name,
@@ -80,28 +147,57 @@ SDL_Texture* SpriteCache::make(engine::Sprite sprite, Source& src, int width, in
     return texture;
 }
 
-SDL_Texture* SpriteCache::texture(engine::Sprite sprite, float width, float height) {
+SDL_Texture* SpriteCache::find(const Key& key) {
+    auto it = textures_.find(key);
+    if (it == textures_.end()) return nullptr;
+    it->second.lastUsed = frame_;
+    return it->second.texture;
+}
+
+SDL_Texture* SpriteCache::texture(engine::Sprite sprite, float width, float height, const void* user) {
     if (sprite == nullptr) return nullptr;
     Source& src = source(sprite);
     if (src.failed) return nullptr;
-    Key key{sprite, 0, 0};
-    if (src.svg) {
-        key.width = bucket(width);
-        key.height = bucket(height);
+    if (!src.svg) {
+        const Key key{sprite, 0, 0};
+        if (SDL_Texture* t = find(key)) return t;
+        SDL_Texture* t = make(sprite, src, 0, 0);
+        if (t != nullptr) textures_.emplace(key, Entry{t, frame_});
+        return t;
     }
-    auto it = textures_.find(key);
-    if (it == textures_.end()) {
-        SDL_Texture* t = make(sprite, src, key.width, key.height);
+    const auto side = [](float px) { return std::clamp(static_cast<int>(std::lround(px)), 1, kMaxPixels); };
+    const Key exact{sprite, side(width), side(height)};
+    User& u = users_[user];
+    const bool first = u.last == 0 || u.asked.sprite != sprite;
+    if (!(u.asked == exact)) u.since = frame_;
+    u.asked = exact;
+    u.last = frame_;
+    if (SDL_Texture* t = find(exact)) return t;
+    // The object's first size, or one it has kept: rasterise that size.
+    if (user == nullptr || first || frame_ - u.since >= kSettleFrames) {
+        SDL_Texture* t = make(sprite, src, exact.width, exact.height);
         if (t == nullptr) return nullptr;
-        it = textures_.emplace(key, Entry{t, frame_}).first;
+        textures_.emplace(exact, Entry{t, frame_});
+        return t;
     }
-    it->second.lastUsed = frame_;
-    return it->second.texture;
+    // Still changing: the size bucket's texture, scaled.
+    const Key bucketed{sprite, bucket(width), bucket(height)};
+    if (SDL_Texture* t = find(bucketed)) return t;
+    SDL_Texture* t = make(sprite, src, bucketed.width, bucketed.height);
+    if (t == nullptr) return nullptr;
+    textures_.emplace(bucketed, Entry{t, frame_});
+    return t;
 }
 
 void SpriteCache::endFrame() {
     ++frame_;
     if (frame_ % 60 != 0) return;
+    for (auto it = users_.begin(); it != users_.end();) {
+        if (frame_ - it->second.last > kKeepFrames)
+            it = users_.erase(it);
+        else
+            ++it;
+    }
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (frame_ - it->second.lastUsed > kKeepFrames) {
             SDL_DestroyTexture(it->second.texture);

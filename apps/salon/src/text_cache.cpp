@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "notices.h"
+#include "sprite_cache.h"
 
 namespace frontend {
 
@@ -73,7 +74,7 @@ TextCache::Rendered TextCache::text(const std::string& text, int pixels, int wra
                                        : TTF_RenderUTF8_Blended(font_, text.c_str(), white);
         Rendered r;
         if (s != nullptr) {
-            r.texture = SDL_CreateTextureFromSurface(renderer_, s);
+            r.texture = textureFrom(renderer_, s);
             r.width = s->w;
             r.height = s->h;
             SDL_FreeSurface(s);

@@ -91,7 +91,7 @@ void WorldRenderer::draw(const engine::World& world, std::span<const OverlayShap
 void WorldRenderer::drawItem(const DrawItem& item) {
     switch (item.kind) {
         case DrawItem::Kind::Picture: {
-            SDL_Texture* t = sprites_.texture(item.sprite, item.fullWidth, item.fullHeight);
+            SDL_Texture* t = sprites_.texture(item.sprite, item.fullWidth, item.fullHeight, item.object);
             if (t == nullptr) return;
             int tw = 0, th = 0;
             SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
@@ -127,13 +127,17 @@ void WorldRenderer::copyQuad(SDL_Texture* texture, const SDL_Rect& source, const
             angle = 0.0;
             flip = SDL_FLIP_HORIZONTAL;
         }
-        if (std::fabs(angle) < 0.01 && flip == SDL_FLIP_NONE)
+        if (std::fabs(angle) < 0.01 && flip == SDL_FLIP_NONE) {
             SDL_RenderCopyF(renderer_, texture, &source, &dst);
-        else
+            return;
+        }
+        if (!trianglesForTurns_) {
             SDL_RenderCopyExF(renderer_, texture, &source, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
-        return;
+            return;
+        }
     }
-    // Skewed (a rotated child of a parent scaled unevenly): two triangles.
+    // Skewed (a rotated child of a parent scaled unevenly), or turned when
+    // triangles are preferred: two triangles.
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     int tw = 1, th = 1;

@@ -187,3 +187,29 @@ TEST(PlatformServices, TheWindowIsClosed) {
     EXPECT_FALSE(h.loop().frame());
     EXPECT_EQ(h.loop().exitCode(), 0);
 }
+
+TEST(Sprites, AScaleTweenRasterisesOnlyItsSizeBucketsThenTheFinalSize) {
+    Harness h(shapes());
+    ASSERT_TRUE(h.ok());
+    h.frames(3);
+    auto& cache = h.platform().drawer().sprites();
+    engine::GameObject& red = *h.world().find("red");
+    const auto before = cache.rasterisations();
+    // 120 px to 240 px over 60 frames: a new size every frame.
+    for (int f = 1; f <= 60; ++f) {
+        red.transform().setLocalScale({1.0f + f / 60.0f, 1.0f + f / 60.0f, 1});
+        h.frames(1);
+    }
+    const auto during = cache.rasterisations() - before;
+    EXPECT_GE(during, 3u);
+    EXPECT_LE(during, 6u) << "one raster per quarter-octave bucket from 120 to 240 pixels";
+    h.frames(frontend::SpriteCache::kSettleFrames + 2);
+    EXPECT_EQ(cache.rasterisations() - before, during + 1) << "the settled size is rasterised once, exactly";
+    h.frames(20);
+    EXPECT_EQ(cache.rasterisations() - before, during + 1);
+    // Drawn 240 px wide: from x = 110 - 120 (cut by the view's edge) to 230,
+    // under the green square (order 5) from x 110.
+    h.capture();
+    EXPECT_TRUE(near(h.at(5, 150), {255, 0, 0})) << show(h.at(5, 150));
+    EXPECT_TRUE(near(h.at(100, 40), {255, 0, 0})) << show(h.at(100, 40));
+}
