@@ -11,7 +11,7 @@ namespace engine::scene {
 
 namespace {
 
-struct RepeatSpec {
+struct RepeatRule {
     int count = 0;
     int start = 1;
     int columns = 0;
@@ -36,18 +36,18 @@ public:
                 site(node, p, parent, copy, false, Vec3{});
                 continue;
             }
-            RepeatSpec spec = repeat(*rep, p + "/repeat", copy);
-            for (int i = 0; i < spec.count; ++i) {
+            RepeatRule rule = repeat(*rep, p + "/repeat", copy);
+            for (int i = 0; i < rule.count; ++i) {
                 CopyFrame frame;
                 frame.outer = copy;
                 frame.i = i;
-                frame.n = spec.start + i;
-                frame.count = spec.count;
+                frame.n = rule.start + i;
+                frame.count = rule.count;
                 frame.objectPath = p;
                 out_.copies.push_back(std::move(frame));
                 int c = static_cast<int>(out_.copies.size()) - 1;
-                Vec3 offset = spec.step * static_cast<float>(i % spec.columns) +
-                              spec.rowStep * static_cast<float>(i / spec.columns);
+                Vec3 offset = rule.step * static_cast<float>(i % rule.columns) +
+                              rule.rowStep * static_cast<float>(i / rule.columns);
                 site(node, p, parent, c, true, offset);
             }
         }
@@ -69,10 +69,10 @@ private:
         if (const Json* ch = node.find("children")) list(*ch, path + "/children", index, copy);
     }
 
-    RepeatSpec repeat(const Json& block, const std::string& path, int copy) {
+    RepeatRule repeat(const Json& block, const std::string& path, int copy) {
         if (!block.is_object())
             fail(path, "expected a repeat block {\"count\": N, ...}, found " + describeJson(block), copy);
-        RepeatSpec spec;
+        RepeatRule rule;
         bool haveCount = false;
         bool haveColumns = false;
         for (const JsonMember& m : block.members()) {
@@ -81,17 +81,17 @@ private:
             std::string p = path;
             appendPointer(p, key);
             if (key == "count") {
-                spec.count = integer(value, p, copy, 0, static_cast<int>(kMaxObjects));
+                rule.count = integer(value, p, copy, 0, static_cast<int>(kMaxObjects));
                 haveCount = true;
             } else if (key == "start") {
-                spec.start = integer(value, p, copy, -1000000000, 1000000000);
+                rule.start = integer(value, p, copy, -1000000000, 1000000000);
             } else if (key == "columns") {
-                spec.columns = integer(value, p, copy, 1, std::numeric_limits<int>::max());
+                rule.columns = integer(value, p, copy, 1, std::numeric_limits<int>::max());
                 haveColumns = true;
             } else if (key == "step") {
-                spec.step = vec3(value, p, copy);
+                rule.step = vec3(value, p, copy);
             } else if (key == "rowStep") {
-                spec.rowStep = vec3(value, p, copy);
+                rule.rowStep = vec3(value, p, copy);
             } else {
                 fail(p,
                      "unknown key \"" + std::string(key) +
@@ -100,8 +100,8 @@ private:
             }
         }
         if (!haveCount) fail(path, "missing key \"count\" in a repeat block", copy);
-        if (!haveColumns) spec.columns = spec.count > 0 ? spec.count : 1;
-        return spec;
+        if (!haveColumns) rule.columns = rule.count > 0 ? rule.count : 1;
+        return rule;
     }
 
     int integer(const Json& v, const std::string& path, int copy, int lo, int hi) {

@@ -16,7 +16,7 @@ struct BannerEntry {
     void (AdManager::*method)();
 };
 
-// BannerPosition value -> its name and the ad-manager method it calls (Part 7.1).
+// BannerPosition value -> its name and the ad-manager method it calls.
 constexpr std::array<BannerEntry, 8> kBanners{{
     {"TopSmart", &AdManager::Banner_Top_Smart},
     {"BottomSmart", &AdManager::Banner_Bottom_Smart},

@@ -14,7 +14,7 @@ const engine::BehaviourClass& BgSoundScript::describe() {
     return cls;
 }
 
-// The spec marks the object when it starts; we do it (with the guard) when it
+// The object could be marked when it starts; we do it (with the guard) when it
 // is created, so a second copy is gone before anything of it starts.
 void BgSoundScript::awake() { keepFirstCopy(*this); }
 

@@ -11,18 +11,18 @@
 namespace game {
 
 void registerBehaviours(engine::BehaviourRegistry& registry) {
-    // Game core (Parts 1.2, 1.3, 1.4) and the store settings.
+    // Game core and the store settings.
     registry.add(loading::describe());
     registry.add(BgSoundScript::describe());
     registry.add(exit_script::describe());
     registry.add(Orvel_GlowEffect::describe());
     registry.add(Orvel_Glow_ForSprite::describe());
     registry.add(StoreLinks::describe());
-    // Menus (Parts 2.1, 2.2, 2.3).
+    // Menus.
     registry.add(MainScene::describe());
     registry.add(SelectionScene::describe());
     registry.add(HairSelectionScene::describe());
-    // Advertising (Part 7.1).
+    // Advertising.
     registry.add(QuillonAds::describe());
 }
 

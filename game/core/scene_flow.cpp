@@ -11,7 +11,7 @@
 
 namespace game {
 
-// --- the tables of Part 1.2 -------------------------------------------------------
+// --- the scene tables -------------------------------------------------------
 
 namespace {
 
@@ -46,7 +46,7 @@ constexpr std::array kHairChoices{
     LoadTarget{&GM::hairenterscen4, "HairStyleScene4"},
 };
 
-// Scene-change sequences (Part 1.2, algorithm 4).
+// Scene-change sequences.
 constexpr std::array kPlaywork{wait(2), chime(), overlay()};
 constexpr std::array kBtnwork1{wait(2), overlay(), setFlag(&GM::enterscen1)};
 constexpr std::array kBtnwork2{wait(2), overlay(), setFlag(&GM::enterscen2)};
@@ -97,7 +97,7 @@ const std::array<SceneFlowRow, 10> kRows{{
     {"HairStyleScene4", kBanner, "lets_snd", false, kToSelection, true, false, "HairSelectionScene", kHairStyleChanges},
 }};
 
-// The caption's two places (local coordinates), Part 1.2.
+// The caption's two places (local coordinates).
 constexpr engine::Vec3 kCaptionIn{0.0f, 0.0f, 0.0f};
 constexpr engine::Vec3 kCaptionOut{9.37f, 0.63f, 0.0f};
 

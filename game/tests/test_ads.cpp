@@ -1,4 +1,4 @@
-// The ad facade (Part 7.1) with and without an ad manager.
+// The ad facade with and without an ad manager.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 
 using testing::Recorder;
 
-// A stand-in for Part 7.3's AdsManager: records which of the eleven
+// A stand-in for the ad manager: records which of the eleven
 // operations were called.
 class FakeAdManager final : public engine::ScriptBehaviour<FakeAdManager>, public AdManager {
 public:

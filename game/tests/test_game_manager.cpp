@@ -1,4 +1,4 @@
-// GameManager (Part 1.1): one record, every field zero at first, the fields
+// GameManager: one record, every field zero at first, the fields
 // in their declared order, the same object on every call.
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 namespace game {
 namespace {
 
-// The thirty-five fields, in the order Part 1.1 declares them.
+// The thirty-five fields, in their declared order.
 // clang-format off
 #define SALON_GAME_MANAGER_FIELDS(X)                                                                    \
     X(is_old_position) X(wateralpha) X(shampoalpha) X(waterdrops) X(buble) X(buble_remove)              \

@@ -1,4 +1,4 @@
-// Glow pulses (Part 1.4) on the real title: the star (sprite renderer) and
+// Glow pulses on the real title: the star (sprite renderer) and
 // the play button (UI image).
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The common scene behaviour (Part 1.2): the table rows, the loading bar, the
+// The common scene behaviour: the table rows, the loading bar, the
 // "load" flag at a scene's entry, the stored keys.
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The activity selection (Part 2.2) and the hairstyle selection (Part 2.3) on
+// The activity selection and the hairstyle selection on
 // the real scene files.
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-// The title scene (Part 2.1) with the common scene behaviour (Part 1.2), the
-// music and the exit prompt (Part 1.3), on the real MainScene.json.
+// The title scene with the common scene behaviour, the
+// music and the exit prompt, on the real MainScene.json.
 
 #include <gtest/gtest.h>
 

@@ -82,30 +82,30 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-RunResult run(const RunSpec& spec) {
+RunResult run(const RunRequest& request) {
     TempDir dir;
-    std::vector<std::string> args = {spec.program};
-    if (spec.fixtureContent) {
-        if (!hasArg(spec.args, "--content")) {
+    std::vector<std::string> args = {request.program};
+    if (request.fixtureContent) {
+        if (!hasArg(request.args, "--content")) {
             args.push_back("--content");
             args.push_back(kContent.string());
         }
-        if (!hasArg(spec.args, "--scene")) {
+        if (!hasArg(request.args, "--scene")) {
             args.push_back("--scene");
             args.push_back("Probe");
         }
     }
-    if (!spec.script.empty() && spec.scriptFlag) {
-        std::ofstream(dir / "script.txt") << spec.script;
+    if (!request.script.empty() && request.scriptFlag) {
+        std::ofstream(dir / "script.txt") << request.script;
         args.push_back("--script");
         args.push_back((dir / "script.txt").string());
     }
     const std::filesystem::path traceFile = dir / "trace.jsonl";
-    if (spec.traceToFile && !hasArg(spec.args, "--trace")) {
+    if (request.traceToFile && !hasArg(request.args, "--trace")) {
         args.push_back("--trace");
         args.push_back(traceFile.string());
     }
-    args.insert(args.end(), spec.args.begin(), spec.args.end());
+    args.insert(args.end(), request.args.begin(), request.args.end());
 
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -113,10 +113,10 @@ RunResult run(const RunSpec& spec) {
 
     std::vector<std::string> envStrings;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (!spec.tmpdir.empty() && std::strncmp(*e, "TMPDIR=", 7) == 0) continue;
+        if (!request.tmpdir.empty() && std::strncmp(*e, "TMPDIR=", 7) == 0) continue;
         envStrings.emplace_back(*e);
     }
-    if (!spec.tmpdir.empty()) envStrings.push_back("TMPDIR=" + spec.tmpdir);
+    if (!request.tmpdir.empty()) envStrings.push_back("TMPDIR=" + request.tmpdir);
     std::vector<char*> envp;
     for (auto& e : envStrings) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -146,7 +146,7 @@ RunResult run(const RunSpec& spec) {
     }
     result.out = readFile(outFile);
     result.err = readFile(errFile);
-    if (spec.traceToFile) {
+    if (request.traceToFile) {
         if (std::filesystem::exists(traceFile)) result.events = parseLines(readFile(traceFile));
     } else {
         result.events = parseLines(result.out);
@@ -155,10 +155,10 @@ RunResult run(const RunSpec& spec) {
 }
 
 RunResult runScript(const std::string& script, std::vector<std::string> args) {
-    RunSpec spec;
-    spec.script = script;
-    spec.args = std::move(args);
-    return run(spec);
+    RunRequest request;
+    request.script = script;
+    request.args = std::move(args);
+    return run(request);
 }
 
 }  // namespace drivertest

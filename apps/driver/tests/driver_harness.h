@@ -44,7 +44,7 @@ private:
     std::filesystem::path path_;
 };
 
-struct RunSpec {
+struct RunRequest {
     std::string program = kFixtureDriver;
     std::vector<std::string> args;  // the command line after the program
     std::string script;             // written to a file and passed as --script when not empty
@@ -56,7 +56,7 @@ struct RunSpec {
 
 // Runs the program, waits for it, reads its outputs and parses the trace.
 // A trace line that is not JSON is a test failure.
-RunResult run(const RunSpec& spec);
+RunResult run(const RunRequest& request);
 
 // Shorthand: the fixture driver over scene Probe with this script and extra args.
 RunResult runScript(const std::string& script, std::vector<std::string> args = {});

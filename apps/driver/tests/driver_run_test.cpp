@@ -12,9 +12,9 @@
 
 namespace {
 
+using drivertest::RunRequest;
 using drivertest::RunResult;
 using drivertest::runScript;
-using drivertest::RunSpec;
 using nlohmann::json;
 
 std::vector<json> jsonLines(const std::string& text) {
@@ -125,10 +125,10 @@ TEST(DriverRun, DumpFields) {
 }
 
 TEST(DriverRun, TraceToStandardOutputByDefault) {
-    RunSpec spec;
-    spec.script = "tap hellobtn\n";
-    spec.traceToFile = false;
-    RunResult r = drivertest::run(spec);
+    RunRequest request;
+    request.script = "tap hellobtn\n";
+    request.traceToFile = false;
+    RunResult r = drivertest::run(request);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.log("hello one")["f"], 2);
 }
@@ -283,9 +283,9 @@ class DriverBadScript : public ::testing::TestWithParam<BadScript> {};
 TEST_P(DriverBadScript, ExitsTwoBeforeAnyFrame) {
     drivertest::TempDir dir;
     std::ofstream(dir / "bad.txt") << GetParam().script;
-    RunSpec spec;
-    spec.args = {"--script", (dir / "bad.txt").string()};
-    RunResult r = drivertest::run(spec);
+    RunRequest request;
+    request.args = {"--script", (dir / "bad.txt").string()};
+    RunResult r = drivertest::run(request);
     EXPECT_EQ(r.exitCode, 2);
     // Nothing ran: the only event is the error, naming the file and the line.
     ASSERT_EQ(r.events.size(), 1u) << json(r.events).dump(1);
@@ -307,9 +307,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"shot a.png\n", "line 1: unknown command \"shot\""}));
 
 TEST(DriverArgs, UnreadableScriptExitsTwo) {
-    RunSpec spec;
-    spec.args = {"--script", "/nonexistent/salon/script.txt"};
-    RunResult r = drivertest::run(spec);
+    RunRequest request;
+    request.args = {"--script", "/nonexistent/salon/script.txt"};
+    RunResult r = drivertest::run(request);
     EXPECT_EQ(r.exitCode, 2);
     ASSERT_EQ(r.of("error").size(), 1u);
     EXPECT_EQ(r.of("error")[0]["msg"], "/nonexistent/salon/script.txt: cannot read the script file");
@@ -319,12 +319,12 @@ class DriverBadArgs : public ::testing::TestWithParam<std::vector<std::string>> 
 
 TEST_P(DriverBadArgs, ExitTwo) {
     for (const std::string& program : {drivertest::kDriver, drivertest::kFixtureDriver}) {
-        RunSpec spec;
-        spec.program = program;
-        spec.args = GetParam();
-        spec.fixtureContent = false;
-        spec.traceToFile = false;
-        RunResult r = drivertest::run(spec);
+        RunRequest request;
+        request.program = program;
+        request.args = GetParam();
+        request.fixtureContent = false;
+        request.traceToFile = false;
+        RunResult r = drivertest::run(request);
         EXPECT_EQ(r.exitCode, 2) << program;
         EXPECT_NE(r.err.find("salon-driver: "), std::string::npos) << r.err;
         // Standard output (the default trace) has at most the error event.
@@ -343,11 +343,11 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--content", "/nonexistent/salon/content"}));
 
 TEST(DriverArgs, HelpExitsZero) {
-    RunSpec spec;
-    spec.program = drivertest::kDriver;
-    spec.args = {"--help"};
-    spec.fixtureContent = false;
-    RunResult r = drivertest::run(spec);
+    RunRequest request;
+    request.program = drivertest::kDriver;
+    request.args = {"--help"};
+    request.fixtureContent = false;
+    RunResult r = drivertest::run(request);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("usage: salon-driver"), std::string::npos);
 }
@@ -381,10 +381,10 @@ TEST(DriverScenes, InvalidFirstSceneExitsThree) {
 
 TEST(DriverScenes, RealDriverRefusesUnknownBehaviours) {
     // The real salon-driver has only the game's behaviours, not Probe.
-    RunSpec spec;
-    spec.program = drivertest::kDriver;
-    spec.args = {"--scene", "Second"};
-    RunResult r = drivertest::run(spec);
+    RunRequest request;
+    request.program = drivertest::kDriver;
+    request.args = {"--scene", "Second"};
+    RunResult r = drivertest::run(request);
     EXPECT_EQ(r.exitCode, 3);
     ASSERT_EQ(r.of("error").size(), 1u);
     EXPECT_NE(r.of("error")[0]["msg"].get<std::string>().find("Probe"), std::string::npos) << r.of("error")[0];
@@ -427,10 +427,10 @@ TEST(DriverRun, QuitEndsTheRun) {
 }
 
 TEST(DriverRun, WithoutAScriptRuns600Frames) {
-    RunSpec spec;
-    spec.args = {"--scene", "Clock"};
-    spec.scriptFlag = false;
-    RunResult r = drivertest::run(spec);
+    RunRequest request;
+    request.args = {"--scene", "Clock"};
+    request.scriptFlag = false;
+    RunResult r = drivertest::run(request);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.log("frame 600")["f"], 600);
     EXPECT_EQ(r.log("frame 600")["t"].get<double>(), 599.0 / 60.0);
@@ -438,20 +438,20 @@ TEST(DriverRun, WithoutAScriptRuns600Frames) {
 }
 
 TEST(DriverRun, FramesOverridesTheDefault) {
-    RunSpec spec;
-    spec.args = {"--scene", "Clock", "--frames", "601"};
-    spec.scriptFlag = false;
-    RunResult r = drivertest::run(spec);
+    RunRequest request;
+    request.args = {"--scene", "Clock", "--frames", "601"};
+    request.scriptFlag = false;
+    RunResult r = drivertest::run(request);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.log("frame 601")["f"], 601);
 }
 
 TEST(DriverData, DefaultDataDirectoryIsRemovedAtExit) {
     drivertest::TempDir tmp;
-    RunSpec spec;
-    spec.script = "tap bumpbtn\ntap bumpbtn\n";
-    spec.tmpdir = tmp.path().string();
-    RunResult r = drivertest::run(spec);
+    RunRequest request;
+    request.script = "tap bumpbtn\ntap bumpbtn\n";
+    request.tmpdir = tmp.path().string();
+    RunResult r = drivertest::run(request);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     auto stores = r.of("store");
     ASSERT_EQ(stores.size(), 2u);
@@ -459,7 +459,7 @@ TEST(DriverData, DefaultDataDirectoryIsRemovedAtExit) {
     EXPECT_TRUE(std::filesystem::is_empty(tmp.path())) << "left behind in " << tmp.path();
 
     // A second run starts from nothing.
-    RunResult again = drivertest::run(spec);
+    RunResult again = drivertest::run(request);
     EXPECT_EQ(again.of("store").at(0)["value"], 1);
     EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The ad facade (spec Part 7.1) and the contract of the ad manager behind it
-// (Part 7.3, a later issue).
+// The ad facade and the contract of the ad manager behind it
+// (the ad manager itself comes later).
 //
 // Scenes call the facade's four class-level entry points. Our engine has no
 // global "current scene", so each entry point takes the World it acts in.
@@ -25,7 +25,7 @@ class World;
 
 namespace game {
 
-// The position argument of ShowBanner (a 32-bit enumeration, Part 7.1).
+// The position argument of ShowBanner (a 32-bit enumeration).
 enum class BannerPosition : std::int32_t {
     TopSmart = 0,
     BottomSmart = 1,
@@ -41,7 +41,7 @@ enum class BannerPosition : std::int32_t {
 std::string_view bannerPositionName(BannerPosition position);
 
 // The whole contract between the facade and the ad manager: eleven
-// operations without arguments or results. Part 7.3's AdsManager implements
+// operations without arguments or results. The ad manager implements
 // it; tests use fakes.
 class AdManager {
 public:

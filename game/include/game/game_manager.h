@@ -1,6 +1,6 @@
 #pragma once
 
-// The shared game state (spec Part 1.1): one plain record that every scene
+// The shared game state: one plain record that every scene
 // script and behaviour reaches through GameManager::Instance() and reads and
 // writes directly. It has no behaviour of its own and is never reset as a
 // whole; each group of fields is put back by the scene that owns it.
@@ -15,7 +15,7 @@
 
 namespace game {
 
-// The loading-done flag (Part 1.2): 1 once a loading bar is full.
+// The loading-done flag: 1 once a loading bar is full.
 inline constexpr const char* kLoadKey = "load";
 
 class GameManager {
@@ -23,7 +23,7 @@ public:
     // The one GameManager, created with every field zero on the first call.
     static GameManager& Instance();
 
-    // The thirty-five fields, in their declared order (Part 1.1). Every one
+    // The thirty-five fields, in their declared order. Every one
     // starts at zero (false, 0 or the zero vector); no other initial value.
     engine::Vec3 is_old_position{};
     bool wateralpha = false;

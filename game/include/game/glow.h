@@ -1,6 +1,6 @@
 #pragma once
 
-// Glow pulses (spec Part 1.4): one implementation, parameterised by the
+// Glow pulses: one implementation, parameterised by the
 // component whose sprite is swapped, and two named classes.
 //
 // When the behaviour starts it captures the sprite its object shows in

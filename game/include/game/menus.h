@@ -1,6 +1,6 @@
 #pragma once
 
-// The menu scene scripts (spec Parts 2.1, 2.2, 2.3). What they share with
+// The menu scene scripts. What they share with
 // every scene script (start-sequence opening, per-frame check, loading
 // overlay, scene-change sequences) is in SceneScript and its table row.
 
@@ -12,7 +12,7 @@
 
 namespace game {
 
-// The title (Part 2.1).
+// The title.
 class MainScene final : public SceneScriptOf<MainScene> {
 public:
     static const engine::BehaviourClass& describe();
@@ -43,7 +43,7 @@ protected:
     void playChime() override;
 };
 
-// The activity selection (Part 2.2).
+// The activity selection.
 class SelectionScene final : public SceneScriptOf<SelectionScene> {
 public:
     static const engine::BehaviourClass& describe();
@@ -72,7 +72,7 @@ private:
     void choose(std::string_view sequence);
 };
 
-// The hairstyle selection (Part 2.3).
+// The hairstyle selection.
 class HairSelectionScene final : public SceneScriptOf<HairSelectionScene> {
 public:
     static const engine::BehaviourClass& describe();

@@ -1,6 +1,6 @@
 #pragma once
 
-// The two small behaviours of the title scene (spec Part 1.3).
+// The two small behaviours of the title scene.
 
 #include "engine/behaviour.h"
 #include "engine/lifetime.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// What every scene script does alike (spec Part 1.2), written once and driven
+// What every scene script does alike, written once and driven
 // by one table row per scene:
 //
 //   - the three-step opening of the start sequence: the row's ad calls, the
@@ -65,7 +65,7 @@ struct SceneChange {
     std::span<const ChangeStep> steps;
 };
 
-// One scene's row of the tables of Part 1.2.
+// One scene's row of the scene tables.
 struct SceneFlowRow {
     std::string_view scene;                   // the scene and its script's type name
     std::span<const StartAd> startAds;        // step 1 of the start sequence
@@ -129,7 +129,7 @@ public:
     const engine::BehaviourClass* behaviourClass() const override { return &Derived::describe(); }
 };
 
-// The loading bar (Part 1.2), on the "bar" image of every loading overlay. No
+// The loading bar, on the "bar" image of every loading overlay. No
 // fields. When it first starts (its overlay shown): fill of "bar" = 0,
 // "load" = 0. Every frame: +0.005 to the fill while below 1, then "load" = 1
 // if the fill is at least 1 (every frame while full). From empty, a 32-bit

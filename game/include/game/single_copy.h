@@ -2,7 +2,7 @@
 
 // "Keep the first, destroy later copies": the guard of the objects that live
 // on across scene loads (the music object, the ad facade's object; the ad
-// manager of Part 7.3 does the same). Loading the first scene again brings a
+// manager does the same). Loading the first scene again brings a
 // second copy of such an object; that copy destroys its own object when its
 // behaviour is created, before anything of it starts.
 
