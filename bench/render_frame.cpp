@@ -16,6 +16,7 @@
 #include "draw_list.h"
 #include "engine/components.h"
 #include "engine/world.h"
+#include "notices.h"
 #include "sdl_platform.h"
 #include "world_renderer.h"
 
@@ -124,6 +125,22 @@ void BM_DrawTitleAndPresent(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawTitleAndPresent)->Unit(benchmark::kMillisecond);
 
+// The first frame of the title with nothing cached: every SVG rasterised.
+void BM_DrawTitleCold(benchmark::State& state) {
+    Title& t = title();
+    if (!t.ok) {
+        state.SkipWithError("no title scene");
+        return;
+    }
+    for (auto _ : state) {
+        frontend::NoticeBoard notices;
+        frontend::WorldRenderer cold(t.platform->renderer(), notices);
+        cold.draw(t.session->world());
+        state.counters["rasters"] = static_cast<double>(cold.sprites().rasterisations());
+    }
+}
+BENCHMARK(BM_DrawTitleCold)->Unit(benchmark::kMillisecond);
+
 void BM_Draw300Sprites(benchmark::State& state) {
     Sprites& s = sprites();
     if (!s.ok) {
@@ -134,18 +151,6 @@ void BM_Draw300Sprites(benchmark::State& state) {
     state.counters["items"] = static_cast<double>(s.platform->drawer().lastDrawList().items.size());
 }
 BENCHMARK(BM_Draw300Sprites)->Unit(benchmark::kMillisecond);
-
-void BM_Draw300SpritesTriangles(benchmark::State& state) {
-    Sprites& s = sprites();
-    if (!s.ok) {
-        state.SkipWithError("no platform");
-        return;
-    }
-    s.platform->drawer().setTrianglesForTurns(true);
-    for (auto _ : state) s.platform->drawer().draw(s.world);
-    s.platform->drawer().setTrianglesForTurns(false);
-}
-BENCHMARK(BM_Draw300SpritesTriangles)->Unit(benchmark::kMillisecond);
 
 // The same 300 sprites, none turned or mirrored.
 void BM_Draw300UprightSprites(benchmark::State& state) {

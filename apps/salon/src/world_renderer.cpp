@@ -127,17 +127,13 @@ void WorldRenderer::copyQuad(SDL_Texture* texture, const SDL_Rect& source, const
             angle = 0.0;
             flip = SDL_FLIP_HORIZONTAL;
         }
-        if (std::fabs(angle) < 0.01 && flip == SDL_FLIP_NONE) {
+        if (std::fabs(angle) < 0.01 && flip == SDL_FLIP_NONE)
             SDL_RenderCopyF(renderer_, texture, &source, &dst);
-            return;
-        }
-        if (!trianglesForTurns_) {
+        else
             SDL_RenderCopyExF(renderer_, texture, &source, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
-            return;
-        }
+        return;
     }
-    // Skewed (a rotated child of a parent scaled unevenly), or turned when
-    // triangles are preferred: two triangles.
+    // Skewed (a rotated child of a parent scaled unevenly): two triangles.
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     int tw = 1, th = 1;

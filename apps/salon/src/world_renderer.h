@@ -44,9 +44,6 @@ public:
     bool readPixels(Pixels& out, std::string& error);
 
     const DrawList& lastDrawList() const { return list_; }
-    // Turned and mirrored pictures as two textured triangles rather than
-    // SDL_RenderCopyEx (faster in the software renderer).
-    void setTrianglesForTurns(bool on) { trianglesForTurns_ = on; }
     SpriteCache& sprites() { return sprites_; }
     TextCache& texts() { return texts_; }
 
@@ -61,7 +58,6 @@ private:
     SpriteCache sprites_;
     TextCache texts_;
     SDL_Texture* dot_ = nullptr;  // a soft round dot for particles without a sprite
-    bool trianglesForTurns_ = false;
     DrawListBuilder builder_;
     DrawList list_;
 };
