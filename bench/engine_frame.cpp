@@ -90,10 +90,18 @@ struct Scene {
             opt.ease = Ease::Linear;
             opt.loop = LoopMode::PingPong;
             switch (tweens % 4) {
-                case 0: world.tweens().moveTo(o, TweenTarget::xy(0.5f, 0.5f), opt); break;
-                case 1: world.tweens().scaleTo(o, TweenTarget::xyz({1.2f, 1.2f, 1}), opt); break;
-                case 2: world.tweens().rotateTo(o, {std::nullopt, std::nullopt, -20.0f}, opt); break;
-                case 3: world.tweens().shakeRotation(o, {3, 3, 1}, opt); break;
+                case 0:
+                    world.tweens().moveTo(o, TweenTarget::xy(0.5f, 0.5f), opt);
+                    break;
+                case 1:
+                    world.tweens().scaleTo(o, TweenTarget::xyz({1.2f, 1.2f, 1}), opt);
+                    break;
+                case 2:
+                    world.tweens().rotateTo(o, {std::nullopt, std::nullopt, -20.0f}, opt);
+                    break;
+                case 3:
+                    world.tweens().shakeRotation(o, {3, 3, 1}, opt);
+                    break;
             }
             ++tweens;
         });

@@ -38,14 +38,21 @@ struct Scene {
             Mix m = mix == Mix::Mixed ? static_cast<Mix>(i % 5) : mix;
             switch (m) {
                 case Mix::MoveRoot:
-                case Mix::MoveUnderParent: world.tweens().moveTo(o, TweenTarget::xy(1.0f, 2.0f), opt); break;
-                case Mix::Scale: world.tweens().scaleTo(o, TweenTarget::xyz({1.2f, 1.2f, 1}), opt); break;
+                case Mix::MoveUnderParent:
+                    world.tweens().moveTo(o, TweenTarget::xy(1.0f, 2.0f), opt);
+                    break;
+                case Mix::Scale:
+                    world.tweens().scaleTo(o, TweenTarget::xyz({1.2f, 1.2f, 1}), opt);
+                    break;
                 case Mix::Rotate:
                     opt.ease = Ease::Linear;
                     world.tweens().rotateTo(o, {std::nullopt, std::nullopt, -20.0f}, opt);
                     break;
-                case Mix::Shake: world.tweens().shakeRotation(o, {3, 3, 1}, opt); break;
-                case Mix::Mixed: break;
+                case Mix::Shake:
+                    world.tweens().shakeRotation(o, {3, 3, 1}, opt);
+                    break;
+                case Mix::Mixed:
+                    break;
             }
         }
         world.runFrame(1.0 / 60.0);  // every tween has been advanced once

@@ -7,28 +7,44 @@ namespace engine {
 
 std::string_view fieldKindName(FieldKind kind) {
     switch (kind) {
-        case FieldKind::Object: return "object";
-        case FieldKind::Component: return "component";
-        case FieldKind::Sprite: return "sprite";
-        case FieldKind::SpriteList: return "sprite list";
-        case FieldKind::ObjectList: return "object list";
-        case FieldKind::Number: return "number";
-        case FieldKind::Integer: return "integer";
-        case FieldKind::Text: return "text";
-        case FieldKind::Vector: return "vector";
+        case FieldKind::Object:
+            return "object";
+        case FieldKind::Component:
+            return "component";
+        case FieldKind::Sprite:
+            return "sprite";
+        case FieldKind::SpriteList:
+            return "sprite list";
+        case FieldKind::ObjectList:
+            return "object list";
+        case FieldKind::Number:
+            return "number";
+        case FieldKind::Integer:
+            return "integer";
+        case FieldKind::Text:
+            return "text";
+        case FieldKind::Vector:
+            return "vector";
     }
     return "unknown";
 }
 
 std::string_view componentKindName(ComponentKind kind) {
     switch (kind) {
-        case ComponentKind::SpriteRenderer: return SpriteRenderer::kName;
-        case ComponentKind::Image: return Image::kName;
-        case ComponentKind::Button: return Button::kName;
-        case ComponentKind::Text: return Text::kName;
-        case ComponentKind::AudioSource: return AudioSource::kName;
-        case ComponentKind::ParticleSystem: return ParticleSystem::kName;
-        case ComponentKind::BoxCollider: return BoxCollider::kName;
+        case ComponentKind::SpriteRenderer:
+            return SpriteRenderer::kName;
+        case ComponentKind::Image:
+            return Image::kName;
+        case ComponentKind::Button:
+            return Button::kName;
+        case ComponentKind::Text:
+            return Text::kName;
+        case ComponentKind::AudioSource:
+            return AudioSource::kName;
+        case ComponentKind::ParticleSystem:
+            return ParticleSystem::kName;
+        case ComponentKind::BoxCollider:
+            return BoxCollider::kName;
     }
     return "unknown";
 }

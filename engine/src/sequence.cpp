@@ -49,7 +49,7 @@ void* Sequence::promise_type::operator new(std::size_t size) {
         gFreeLists[c] = block->next;
         return block;
     }
-    return ::operator new(std::size_t{1} << (c + kMinClassShift));
+    return ::operator new (std::size_t{1} << (c + kMinClassShift));
 }
 
 void Sequence::promise_type::operator delete(void* p, std::size_t size) noexcept {
@@ -232,13 +232,13 @@ void SequenceScheduler::compact() {
 }
 
 size_t SequenceScheduler::liveCount() const {
-    return static_cast<size_t>(std::count_if(runs_.begin(), runs_.end(), [](const SequenceRun* r) { return !r->ended; }));
+    return static_cast<size_t>(
+        std::count_if(runs_.begin(), runs_.end(), [](const SequenceRun* r) { return !r->ended; }));
 }
 
 size_t SequenceScheduler::liveCountOf(const Behaviour& owner) const {
-    return static_cast<size_t>(std::count_if(runs_.begin(), runs_.end(), [&](const SequenceRun* r) {
-        return !r->ended && r->owner == &owner;
-    }));
+    return static_cast<size_t>(std::count_if(runs_.begin(), runs_.end(),
+                                             [&](const SequenceRun* r) { return !r->ended && r->owner == &owner; }));
 }
 
 std::vector<std::string> SequenceScheduler::dump() const {

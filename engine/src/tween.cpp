@@ -15,11 +15,13 @@
 
 namespace engine {
 
-// Storage: one dense vector of plain tween records (the part the per-frame
-// pass reads) and a parallel vector of the request's arguments (kept for the
-// replacement rule and the completion callback), both swap-removed. A map
-// from object to its slot per kind makes requests, replacement, pause and
-// removal O(1) instead of a scan. An object has at most one tween per kind.
+// Storage: per kind (move, scale, rotate, shake) one dense vector of plain
+// 64-byte tween records (the part the per-frame pass reads) and a parallel
+// vector of the request's arguments (kept for the replacement rule and the
+// completion callback), both swap-removed. The pass runs kind by kind, so its
+// branches stay predictable with mixed tweens. A map from object to its slot
+// per kind makes requests, replacement, pause and removal O(1) instead of a
+// scan. An object has at most one tween per kind.
 namespace {
 
 enum class Kind : std::uint8_t { Move, Scale, Rotate, Shake };
@@ -77,21 +79,29 @@ struct TweenService::Impl {
         Ref<GameObject> target;
         std::string method;
     };
-    using Slots = std::array<std::int32_t, kKinds>;  // index into records, -1 = none
+    using Slots = std::array<std::int32_t, kKinds>;  // index into pools[kind], -1 = none
+    struct Pool {
+        std::vector<Record> records;
+        std::vector<Args> args;
+    };
 
     World& world;
-    std::vector<Record> records;
-    std::vector<Args> args;
+    std::array<Pool, kKinds> pools;
     std::unordered_map<const GameObject*, Slots> byObject;
     std::vector<Completion> completions;
     std::vector<Completion> running;  // completions being delivered
 
     explicit Impl(World& w) : world(w) {
-        records.reserve(256);
-        args.reserve(256);
+        for (Pool& pool : pools) {
+            pool.records.reserve(64);
+            pool.args.reserve(64);
+        }
         completions.reserve(32);
         running.reserve(32);
     }
+
+    static int index(Kind kind) { return static_cast<int>(kind); }
+    Pool& pool(Kind kind) { return pools[static_cast<size_t>(kind)]; }
 
     static Slots emptySlots() { return {-1, -1, -1, -1}; }
 
@@ -101,56 +111,57 @@ struct TweenService::Impl {
         return it->second;
     }
 
-    // Removes record i (swap with the last), keeping the slot table right.
-    void removeAt(size_t i) {
-        const Record& dead = records[i];
-        if (auto it = byObject.find(dead.object); it != byObject.end()) {
-            std::int32_t& slot = it->second[static_cast<int>(dead.kind)];
+    // Removes record i of a kind (swap with the last), keeping the slot table right.
+    void removeAt(Kind kind, size_t i) {
+        Pool& p = pool(kind);
+        if (auto it = byObject.find(p.records[i].object); it != byObject.end()) {
+            std::int32_t& slot = it->second[index(kind)];
             if (slot == static_cast<std::int32_t>(i)) slot = -1;
         }
-        const size_t last = records.size() - 1;
+        const size_t last = p.records.size() - 1;
         if (i != last) {
-            records[i] = records[last];
-            args[i] = std::move(args[last]);
-            if (auto it = byObject.find(records[i].object); it != byObject.end()) {
-                std::int32_t& slot = it->second[static_cast<int>(records[i].kind)];
+            p.records[i] = p.records[last];
+            p.args[i] = std::move(p.args[last]);
+            if (auto it = byObject.find(p.records[i].object); it != byObject.end()) {
+                std::int32_t& slot = it->second[index(kind)];
                 if (slot == static_cast<std::int32_t>(last)) slot = static_cast<std::int32_t>(i);
             }
         }
-        records.pop_back();
-        args.pop_back();
+        p.records.pop_back();
+        p.args.pop_back();
     }
 
     Vec3 current(const GameObject& object, Kind kind, bool local) const {
         const Transform& t = object.transform();
         switch (kind) {
-            case Kind::Move: return local ? t.localPosition() : t.position();
-            case Kind::Scale: return t.localScale();
+            case Kind::Move:
+                return local ? t.localPosition() : t.position();
+            case Kind::Scale:
+                return t.localScale();
             case Kind::Rotate:
-            case Kind::Shake: return local ? t.localEulerAngles() : t.eulerAngles();
+            case Kind::Shake:
+                return local ? t.localEulerAngles() : t.eulerAngles();
         }
         return {};
     }
 
+    template <Kind K>
     static void apply(Record& r, Vec3 v) {
         Transform& t = r.object->transform();
-        switch (r.kind) {
-            case Kind::Move:
-                if (r.local()) {
-                    t.setLocalPosition(v);
-                } else {
-                    t.setPosition(v);
-                }
-                break;
-            case Kind::Scale: t.setLocalScale(v); break;
-            case Kind::Rotate:
-            case Kind::Shake:
-                if (r.local()) {
-                    t.setLocalEulerAngles(v);
-                } else {
-                    t.setEulerAngles(v);
-                }
-                break;
+        if constexpr (K == Kind::Move) {
+            if (r.local()) {
+                t.setLocalPosition(v);
+            } else {
+                t.setPosition(v);
+            }
+        } else if constexpr (K == Kind::Scale) {
+            t.setLocalScale(v);
+        } else {
+            if (r.local()) {
+                t.setLocalEulerAngles(v);
+            } else {
+                t.setEulerAngles(v);
+            }
         }
     }
 
@@ -161,13 +172,15 @@ struct TweenService::Impl {
     // A request of `kind`: the replacement rule, then a new record.
     void request(GameObject& object, Kind kind, const TweenTarget& target, Vec3 amount, const TweenOptions& options) {
         Slots& slots = slotsOf(object);
-        std::int32_t slot = slots[static_cast<int>(kind)];
+        std::int32_t slot = slots[index(kind)];
         const Lifetime* life = object.lifetime().get();
+        Pool& p = pool(kind);
         if (slot >= 0) {
-            const Record& old = records[static_cast<size_t>(slot)];
+            const Record& old = p.records[static_cast<size_t>(slot)];
             // An identical request leaves a running one alone; a paused one
             // is replaced (later requests run).
-            if (old.life == life && !old.paused() && sameRequest(args[static_cast<size_t>(slot)], target, amount, options))
+            if (old.life == life && !old.paused() &&
+                sameRequest(p.args[static_cast<size_t>(slot)], target, amount, options))
                 return;
         }
 
@@ -198,8 +211,7 @@ struct TweenService::Impl {
                 if (target.y) d.y = shortestTurn(r.from.y, *target.y);
                 if (target.z) d.z = shortestTurn(r.from.z, *target.z);
             } else {
-                const Vec3 to{target.x.value_or(r.from.x), target.y.value_or(r.from.y),
-                              target.z.value_or(r.from.z)};
+                const Vec3 to{target.x.value_or(r.from.x), target.y.value_or(r.from.y), target.z.value_or(r.from.z)};
                 d = to - r.from;
             }
             r.delta = d;
@@ -215,16 +227,16 @@ struct TweenService::Impl {
         r.invDuration = duration > 0.0 ? 1.0 / duration : 0.0;
 
         if (slot >= 0) {
-            records[static_cast<size_t>(slot)] = r;
-            Args& a = args[static_cast<size_t>(slot)];
+            p.records[static_cast<size_t>(slot)] = r;
+            Args& a = p.args[static_cast<size_t>(slot)];
             if (a.lifeHold.get() != life) a.lifeHold = object.lifetime();
             a.target = target;
             a.amount = amount;
             a.options = options;
         } else {
-            slots[static_cast<int>(kind)] = static_cast<std::int32_t>(records.size());
-            records.push_back(r);
-            args.push_back(Args{object.lifetime(), target, amount, options});
+            slots[index(kind)] = static_cast<std::int32_t>(p.records.size());
+            p.records.push_back(r);
+            p.args.push_back(Args{object.lifetime(), target, amount, options});
         }
     }
 
@@ -248,7 +260,8 @@ struct TweenService::Impl {
                 }
                 return static_cast<float>(f);
             // f >= 0, so truncation is floor (and no libm call).
-            case LoopMode::Loop: return static_cast<float>(f - static_cast<double>(static_cast<std::int64_t>(f)));
+            case LoopMode::Loop:
+                return static_cast<float>(f - static_cast<double>(static_cast<std::int64_t>(f)));
             case LoopMode::PingPong: {
                 const auto leg = static_cast<std::int64_t>(f);
                 const double frac = f - static_cast<double>(leg);
@@ -260,45 +273,46 @@ struct TweenService::Impl {
 
     // The exact final value: the target itself (axes not asked for as they
     // were), the start plus the shortest turn, or where a shake began.
+    template <Kind K>
     static Vec3 finalValue(const Record& r, const Args& a) {
-        switch (r.kind) {
-            case Kind::Move:
-            case Kind::Scale:
-                return {a.target.x.value_or(r.from.x), a.target.y.value_or(r.from.y), a.target.z.value_or(r.from.z)};
-            case Kind::Rotate: return r.from + r.delta;
-            case Kind::Shake: return r.from;
+        if constexpr (K == Kind::Move || K == Kind::Scale) {
+            return {a.target.x.value_or(r.from.x), a.target.y.value_or(r.from.y), a.target.z.value_or(r.from.z)};
+        } else if constexpr (K == Kind::Rotate) {
+            return r.from + r.delta;
+        } else {
+            return r.from;
         }
-        return r.from;
     }
 
-    void step(size_t i, double now, bool& done) {
-        Record& r = records[i];
-        float p = progress(r, now, done);
+    template <Kind K>
+    void step(Pool& p, size_t i, double now, bool& done) {
+        Record& r = p.records[i];
+        float prog = progress(r, now, done);
         if (done) {
-            apply(r, finalValue(r, args[i]));
+            apply<K>(r, finalValue<K>(r, p.args[i]));
             return;
         }
-        if (r.kind == Kind::Shake) {
+        if constexpr (K == Kind::Shake) {
             // A fresh offset of up to +/- amount per axis, shrinking to 0.
             // One draw of the world's generator gives three 21-bit uniforms
             // in [-1, 1), one per axis.
-            const float k = 1.0f - p;
+            const float k = 1.0f - prog;
             const std::uint64_t bits = world.random().next();
             constexpr float kScale = 2.0f / 2097152.0f;  // 2 / 2^21
-            auto offset = [&](int shift) {
-                return static_cast<float>((bits >> shift) & 0x1FFFFF) * kScale - 1.0f;
-            };
+            auto offset = [&](int shift) { return static_cast<float>((bits >> shift) & 0x1FFFFF) * kScale - 1.0f; };
             const Vec3 v{r.from.x + offset(43) * r.delta.x * k, r.from.y + offset(22) * r.delta.y * k,
                          r.from.z + offset(1) * r.delta.z * k};
-            apply(r, v);
-            return;
+            apply<K>(r, v);
+        } else {
+            const float e = detail::easeCurve(r.ease, prog);
+            apply<K>(r, r.from + r.delta * e);
         }
-        float e = detail::easeCurve(r.ease, p);
-        apply(r, r.from + r.delta * e);
     }
 
-    void advance(double now) {
-        const auto frame = static_cast<std::uint32_t>(world.frame());
+    template <Kind K>
+    void advanceKind(double now, std::uint32_t frame) {
+        Pool& p = pool(K);
+        std::vector<Record>& records = p.records;
         for (size_t i = 0; i < records.size();) {
             // Memory-bound with many tweens: ask early for the object and the
             // lifetime a few records ahead (the records themselves stream).
@@ -309,7 +323,7 @@ struct TweenService::Impl {
             }
             Record& r = records[i];
             if (!r.life->alive) {  // its object is gone: the tween dies with it
-                removeAt(i);
+                removeAt(K, i);
                 continue;
             }
             // Paused, or asked for in this frame (first advanced in the next).
@@ -318,20 +332,28 @@ struct TweenService::Impl {
                 continue;
             }
             bool done = false;
-            step(i, now, done);
+            step<K>(p, i, now, done);
             if (done) {
-                Args& a = args[i];
+                Args& a = p.args[i];
                 if (!a.options.onComplete.empty()) {
                     static const Ref<GameObject> kUnset{};
                     Ref<GameObject> target =
                         a.options.onCompleteTarget == kUnset ? r.object->ref() : a.options.onCompleteTarget;
                     completions.push_back({std::move(target), std::move(a.options.onComplete)});
                 }
-                removeAt(i);
+                removeAt(K, i);
                 continue;
             }
             ++i;
         }
+    }
+
+    void advance(double now) {
+        const auto frame = static_cast<std::uint32_t>(world.frame());
+        advanceKind<Kind::Move>(now, frame);
+        advanceKind<Kind::Scale>(now, frame);
+        advanceKind<Kind::Rotate>(now, frame);
+        advanceKind<Kind::Shake>(now, frame);
         deliverCompletions();
     }
 
@@ -355,14 +377,20 @@ struct TweenService::Impl {
     void removeTweensOf(const GameObject& object) {
         auto it = byObject.find(&object);
         if (it == byObject.end()) return;
-        for (int k = 0; k < kKinds; ++k) {
-            std::int32_t slot = it->second[k];
-            if (slot >= 0) {
-                removeAt(static_cast<size_t>(slot));
-                it = byObject.find(&object);  // removeAt keeps the node, but re-find to be plain
-            }
+        const Slots slots = it->second;
+        byObject.erase(it);  // removeAt finds no entry: nothing to fix for this object
+        for (int k = 0; k < kKinds; ++k)
+            if (slots[static_cast<size_t>(k)] >= 0)
+                removeAt(static_cast<Kind>(k), static_cast<size_t>(slots[static_cast<size_t>(k)]));
+    }
+
+    void clear() {
+        for (Pool& p : pools) {
+            p.records.clear();
+            p.args.clear();
         }
-        byObject.erase(it);
+        byObject.clear();
+        completions.clear();
     }
 };
 
@@ -389,24 +417,23 @@ void TweenService::shakeRotation(GameObject& object, Vec3 amount, TweenOptions o
 void TweenService::pause(GameObject& object) {
     auto it = impl_->byObject.find(&object);
     if (it == impl_->byObject.end()) return;
-    for (std::int32_t slot : it->second)
-        if (slot >= 0) impl_->records[static_cast<size_t>(slot)].flags |= Impl::Record::kPaused;
+    for (int k = 0; k < kKinds; ++k) {
+        std::int32_t slot = it->second[static_cast<size_t>(k)];
+        if (slot >= 0)
+            impl_->pools[static_cast<size_t>(k)].records[static_cast<size_t>(slot)].flags |= Impl::Record::kPaused;
+    }
 }
 
 void TweenService::advance(double now) { impl_->advance(now); }
 
 void TweenService::removeTweensOf(const GameObject& object) { impl_->removeTweensOf(object); }
 
-void TweenService::clear() {
-    impl_->records.clear();
-    impl_->args.clear();
-    impl_->byObject.clear();
-    impl_->completions.clear();
-}
+void TweenService::clear() { impl_->clear(); }
 
 size_t TweenService::activeCount() const {
     size_t n = 0;
-    for (const auto& r : impl_->records) n += (!r.paused() && r.life->alive) ? 1 : 0;
+    for (const auto& p : impl_->pools)
+        for (const auto& r : p.records) n += (!r.paused() && r.life->alive) ? 1 : 0;
     return n;
 }
 
@@ -414,9 +441,10 @@ size_t TweenService::activeCountOf(const GameObject& object) const {
     auto it = impl_->byObject.find(&object);
     if (it == impl_->byObject.end()) return 0;
     size_t n = 0;
-    for (std::int32_t slot : it->second) {
+    for (int k = 0; k < kKinds; ++k) {
+        std::int32_t slot = it->second[static_cast<size_t>(k)];
         if (slot < 0) continue;
-        const auto& r = impl_->records[static_cast<size_t>(slot)];
+        const auto& r = impl_->pools[static_cast<size_t>(k)].records[static_cast<size_t>(slot)];
         n += (!r.paused() && r.life == object.lifetime().get() && r.life->alive) ? 1 : 0;
     }
     return n;

@@ -9,17 +9,12 @@ namespace engine {
 namespace {
 
 constexpr const char* kAllNames[] = {
-    "linear",
-    "easeInQuad",    "easeOutQuad",    "easeInOutQuad",
-    "easeInCubic",   "easeOutCubic",   "easeInOutCubic",
-    "easeInQuart",   "easeOutQuart",   "easeInOutQuart",
-    "easeInQuint",   "easeOutQuint",   "easeInOutQuint",
-    "easeInSine",    "easeOutSine",    "easeInOutSine",
-    "easeInExpo",    "easeOutExpo",    "easeInOutExpo",
-    "easeInCirc",    "easeOutCirc",    "easeInOutCirc",
-    "easeInBack",    "easeOutBack",    "easeInOutBack",
-    "easeInElastic", "easeOutElastic", "easeInOutElastic",
-    "easeInBounce",  "easeOutBounce",  "easeInOutBounce",
+    "linear",          "easeInQuad",    "easeOutQuad",    "easeInOutQuad",    "easeInCubic",  "easeOutCubic",
+    "easeInOutCubic",  "easeInQuart",   "easeOutQuart",   "easeInOutQuart",   "easeInQuint",  "easeOutQuint",
+    "easeInOutQuint",  "easeInSine",    "easeOutSine",    "easeInOutSine",    "easeInExpo",   "easeOutExpo",
+    "easeInOutExpo",   "easeInCirc",    "easeOutCirc",    "easeInOutCirc",    "easeInBack",   "easeOutBack",
+    "easeInOutBack",   "easeInElastic", "easeOutElastic", "easeInOutElastic", "easeInBounce", "easeOutBounce",
+    "easeInOutBounce",
 };
 
 class EveryEase : public ::testing::TestWithParam<const char*> {};

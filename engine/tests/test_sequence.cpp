@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "engine/behaviour.h"
 #include "engine/sequence.h"
-#include "alloc_counter.h"
 #include "test_clock.h"
 
 namespace engine {

@@ -24,9 +24,8 @@ protected:
     CaptureSink capture;
 
     StoreTest() {
-        dir = fs::temp_directory_path() /
-              ("salon-store-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("salon-store-test-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         log.addSink(&capture);
     }
@@ -180,11 +179,11 @@ TEST_F(StoreTest, TruncatedAndDamagedFilesAreCorrupt) {
     }
     const std::string good = read(file());
     std::vector<std::string> bad = {
-        good.substr(0, good.size() - 1),       // truncated
-        good.substr(0, good.size() / 2),       // torn
-        good + "x",                            // extended
-        "",                                    // empty
-        good.substr(0, good.find('\n')),       // header only
+        good.substr(0, good.size() - 1),  // truncated
+        good.substr(0, good.size() / 2),  // torn
+        good + "x",                       // extended
+        "",                               // empty
+        good.substr(0, good.find('\n')),  // header only
     };
     std::string flipped = good;
     flipped[flipped.size() - 3] ^= 1;  // a changed digit
