@@ -55,6 +55,13 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlSettings& settings, st
         p->audio_ = std::make_unique<SdlAudio>(p->notices_);
     }
     p->counterStart_ = SDL_GetPerformanceCounter();
+    int w = 0, h = 0;
+    p->screenSize(w, h);
+    p->notices_.once("window",
+                     "window " + std::to_string(w) + "x" + std::to_string(h) + " on the " +
+                         (driver != nullptr ? driver : "?") + " video driver, drawn by the " + p->rendererName() +
+                         " renderer",
+                     false);
     return p;
 }
 
