@@ -82,7 +82,8 @@ struct Sprites {
             // in ten half transparent (as the game's fades and glows are).
             if (i % 10 == 3) r.color = {1.0f, 0.7f, 0.9f, 1.0f};
             if (i % 10 == 7) r.color = {1.0f, 1.0f, 1.0f, 0.5f};
-            o.transform().setPosition({-3.0f + 0.3f * static_cast<float>(i % 21), -4.5f + 0.65f * static_cast<float>(i / 21), 0});
+            o.transform().setPosition(
+                {-3.0f + 0.3f * static_cast<float>(i % 21), -4.5f + 0.65f * static_cast<float>(i / 21), 0});
             o.transform().setLocalEulerAngles({0, 0, i % 4 == 0 ? 15.0f * static_cast<float>(i % 24) : 0.0f});
             if (i % 5 == 1) o.transform().setLocalScale({-1, 1, 1});
         }

@@ -33,9 +33,7 @@ struct Quad {
     engine::Vec2 ex{};
     engine::Vec2 ey{};
 
-    engine::Vec2 centre() const {
-        return {origin.x + 0.5f * (ex.x + ey.x), origin.y + 0.5f * (ex.y + ey.y)};
-    }
+    engine::Vec2 centre() const { return {origin.x + 0.5f * (ex.x + ey.x), origin.y + 0.5f * (ex.y + ey.y)}; }
     float width() const;
     float height() const;
     // Clockwise rotation of the top edge on the screen, in degrees.
@@ -51,14 +49,14 @@ struct Quad {
 struct DrawItem {
     enum class Kind { Picture, Solid, Text, Dot };
     Kind kind = Kind::Picture;
-    engine::Sprite sprite = nullptr;        // Picture
-    const engine::Text* text = nullptr;     // Text
-    float fontPixels = 0.0f;                // Text: the font size in screen pixels
-    engine::Color color{};                  // tint and alpha (clamped to [0, 1])
-    Quad quad;                              // what is drawn (after the fill clip)
-    float fullWidth = 0.0f;                 // the whole picture on the screen, in pixels
-    float fullHeight = 0.0f;                //   (the size it is rasterised at)
-    float fill = 1.0f;                      // the part of the source drawn, from the left
+    engine::Sprite sprite = nullptr;     // Picture
+    const engine::Text* text = nullptr;  // Text
+    float fontPixels = 0.0f;             // Text: the font size in screen pixels
+    engine::Color color{};               // tint and alpha (clamped to [0, 1])
+    Quad quad;                           // what is drawn (after the fill clip)
+    float fullWidth = 0.0f;              // the whole picture on the screen, in pixels
+    float fullHeight = 0.0f;             //   (the size it is rasterised at)
+    float fill = 1.0f;                   // the part of the source drawn, from the left
     const engine::GameObject* object = nullptr;
 };
 

@@ -97,6 +97,7 @@ bool GameLoop::start() {
         return false;
     }
     engine::World& w = world();
+    if (hooks_.attach) hooks_.attach(w);
     if (hooks_.logToStderr) {
         stderrSink_ = std::make_unique<engine::StderrSink>();
         w.log().addSink(stderrSink_.get());

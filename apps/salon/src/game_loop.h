@@ -53,6 +53,9 @@ struct LoopHooks {
     // Run on the simulated clock, (f - 1) / 60, without a script too (tests,
     // benchmarks).
     bool simulatedClock = false;
+    // Called with the new world before anything is logged or loaded (to
+    // attach log sinks and observers that must see the first scene).
+    std::function<void(engine::World&)> attach;
 };
 
 class GameLoop {

@@ -26,11 +26,11 @@ struct OverlayShape;
 // What the device reports for one frame, already in the engine's screen space
 // (drawable pixels, origin top-left, y down).
 struct DeviceInput {
-    bool quit = false;          // the window was closed
-    bool pointerDown = false;   // mouse button or first finger
-    engine::Vec2 pointer{};     // where it is
-    bool backHeld = false;      // Escape or the Android back key, held
-    int screenWidth = 1;        // the drawable size, which becomes the camera's screen
+    bool quit = false;         // the window was closed
+    bool pointerDown = false;  // mouse button or first finger
+    engine::Vec2 pointer{};    // where it is
+    bool backHeld = false;     // Escape or the Android back key, held
+    int screenWidth = 1;       // the drawable size, which becomes the camera's screen
     int screenHeight = 1;
 };
 

@@ -19,7 +19,7 @@ class SdlAudio;
 class WorldRenderer;
 
 struct SdlSettings {
-    int width = 540;   // window size in screen coordinates
+    int width = 540;  // window size in screen coordinates
     int height = 810;
     bool fullscreen = false;
     // SDL_HINT_RENDER_DRIVER ("software", "opengl", ...); empty: SDL's choice

@@ -105,7 +105,8 @@ SpriteCache::Source& SpriteCache::source(engine::Sprite sprite) {
     std::ifstream in(sprite->path, std::ios::binary);
     if (!in) {
         src.failed = true;
-        notices_.once("sprite:" + sprite->name, "cannot read the sprite " + sprite->path.string() + ": it is not drawn");
+        notices_.once("sprite:" + sprite->name,
+                      "cannot read the sprite " + sprite->path.string() + ": it is not drawn");
         return src;
     }
     src.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -58,16 +58,25 @@ std::optional<engine::Rect> TestAds::bannerRect() const {
     const float dp = viewport_.w / 360.0f;
     const float h = 50.0f * dp;
     const float w = banner_->size == BannerSize::Smart ? viewport_.w : std::min(viewport_.w, 320.0f * dp);
-    const float left = viewport_.x, right = viewport_.x + viewport_.w - w, midX = viewport_.x + 0.5f * (viewport_.w - w);
-    const float top = viewport_.y, bottom = viewport_.y + viewport_.h - h, midY = viewport_.y + 0.5f * (viewport_.h - h);
+    const float left = viewport_.x, right = viewport_.x + viewport_.w - w,
+                midX = viewport_.x + 0.5f * (viewport_.w - w);
+    const float top = viewport_.y, bottom = viewport_.y + viewport_.h - h,
+                midY = viewport_.y + 0.5f * (viewport_.h - h);
     switch (banner_->position) {
-        case BannerPosition::Top: return engine::Rect{midX, top, w, h};
-        case BannerPosition::Bottom: return engine::Rect{midX, bottom, w, h};
-        case BannerPosition::TopLeft: return engine::Rect{left, top, w, h};
-        case BannerPosition::TopRight: return engine::Rect{right, top, w, h};
-        case BannerPosition::BottomLeft: return engine::Rect{left, bottom, w, h};
-        case BannerPosition::BottomRight: return engine::Rect{right, bottom, w, h};
-        case BannerPosition::Center: return engine::Rect{midX, midY, w, h};
+        case BannerPosition::Top:
+            return engine::Rect{midX, top, w, h};
+        case BannerPosition::Bottom:
+            return engine::Rect{midX, bottom, w, h};
+        case BannerPosition::TopLeft:
+            return engine::Rect{left, top, w, h};
+        case BannerPosition::TopRight:
+            return engine::Rect{right, top, w, h};
+        case BannerPosition::BottomLeft:
+            return engine::Rect{left, bottom, w, h};
+        case BannerPosition::BottomRight:
+            return engine::Rect{right, bottom, w, h};
+        case BannerPosition::Center:
+            return engine::Rect{midX, midY, w, h};
     }
     return std::nullopt;
 }
@@ -129,7 +138,8 @@ std::vector<OverlayShape> TestAds::shapes() const {
     if (overlay_ == Overlay::None) return out;
 
     const float unit = std::min(viewport_.w, viewport_.h);
-    out.push_back({{0, 0, static_cast<float>(screenW_), static_cast<float>(screenH_)}, {0.08f, 0.06f, 0.12f, 0.94f}, "", 0, {}});
+    out.push_back(
+        {{0, 0, static_cast<float>(screenW_), static_cast<float>(screenH_)}, {0.08f, 0.06f, 0.12f, 0.94f}, "", 0, {}});
     const engine::Rect card{viewport_.x + 0.08f * viewport_.w, viewport_.y + 0.25f * viewport_.h, 0.84f * viewport_.w,
                             0.5f * viewport_.h};
     out.push_back({card, testYellow, "", 0, {}});

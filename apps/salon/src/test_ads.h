@@ -93,7 +93,7 @@ private:
     double videoSeconds_ = 0.0;
     std::optional<double> videoStarted_;  // set at the first update after it was shown
     bool wasDown_ = false;
-    bool pressCaptured_ = false;   // the current press belongs to the adverts
+    bool pressCaptured_ = false;  // the current press belongs to the adverts
     bool pressOnClose_ = false;
 };
 

@@ -11,7 +11,8 @@ namespace frontend {
 
 std::vector<std::string> TextCache::candidates() {
     std::vector<std::string> out;
-    if (const char* env = std::getenv("SALON_FONT"); env != nullptr && *env != '\0') out.emplace_back(env);
+    // A font named by the player is the only one tried.
+    if (const char* env = std::getenv("SALON_FONT"); env != nullptr && *env != '\0') return {env};
     for (const char* p : {
              "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",  // Debian, Ubuntu
              "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf",           // Fedora
@@ -70,8 +71,9 @@ TextCache::Rendered TextCache::text(const std::string& text, int pixels, int wra
             fontPixels_ = pixels;
         }
         const SDL_Color white{255, 255, 255, 255};
-        SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, text.c_str(), white, static_cast<Uint32>(wrapWidth))
-                                       : TTF_RenderUTF8_Blended(font_, text.c_str(), white);
+        SDL_Surface* s =
+            wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, text.c_str(), white, static_cast<Uint32>(wrapWidth))
+                          : TTF_RenderUTF8_Blended(font_, text.c_str(), white);
         Rendered r;
         if (s != nullptr) {
             r.texture = textureFrom(renderer_, s);

@@ -2,7 +2,7 @@
 
 // Text for SDL_Renderer through SDL2_ttf, in one font found at run time
 // (DejaVu Sans Bold from fonts-dejavu-core, or another common sans font; the
-// SALON_FONT environment variable names one). Each (text, pixel size, wrap
+// SALON_FONT environment variable names the one to use instead). Each (text, pixel size, wrap
 // width) is rendered once in white and tinted when drawn; unused ones are
 // dropped after a while. Without any font, text is not drawn and the log
 // says so once.

@@ -104,7 +104,9 @@ void WorldRenderer::drawItem(const DrawItem& item) {
             copyQuad(dot_, SDL_Rect{0, 0, 64, 64}, item.quad, item.color);
             return;
         }
-        case DrawItem::Kind::Solid: fillQuad(item.quad, item.color); return;
+        case DrawItem::Kind::Solid:
+            fillQuad(item.quad, item.color);
+            return;
         case DrawItem::Kind::Text:
             if (item.text != nullptr) drawText(item.text->text, item.fontPixels, item.quad, item.color);
             return;
@@ -209,8 +211,8 @@ bool WorldRenderer::readPixels(Pixels& out, std::string& error) {
 bool WorldRenderer::savePng(const std::filesystem::path& file, std::string& error) {
     Pixels px;
     if (!readPixels(px, error)) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.rgb.data(), px.width, px.height, 24, px.width * 3,
-                                                        SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(px.rgb.data(), px.width, px.height, 24, px.width * 3, SDL_PIXELFORMAT_RGB24);
     if (s == nullptr) {
         error = std::string("cannot write the frame: ") + SDL_GetError();
         return false;

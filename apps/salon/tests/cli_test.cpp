@@ -73,7 +73,7 @@ TEST(Cli, ABadScriptStopsBeforeAnyFrameNamingTheLine) {
     TempDir dir;
     write(dir.path() / "bad.txt", "wait 1\njump high\n");
     Outcome r = salon({"--script", (dir.path() / "bad.txt").string(), "--content", fixtureContent().string(), "--scene",
-                   "Empty", "--data-dir", (dir.path() / "data").string()});
+                       "Empty", "--data-dir", (dir.path() / "data").string()});
     EXPECT_EQ(r.code, 2) << r.output;
     EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
     // `shot` needs a file.
@@ -86,15 +86,15 @@ TEST(Cli, ABadScriptStopsBeforeAnyFrameNamingTheLine) {
 TEST(Cli, AMissingSceneExitsWithThree) {
     TempDir dir;
     Outcome r = salon({"--content", fixtureContent().string(), "--scene", "NoSuchScene", "--frames", "3", "--fast",
-                   "--data-dir", dir.path().string()});
+                       "--data-dir", dir.path().string()});
     EXPECT_EQ(r.code, 3) << r.output;
 }
 
 TEST(Cli, FramesWithoutAScriptThenAScreenshot) {
     TempDir dir;
     Outcome r = salon({"--content", fixtureContent().string(), "--scene", "Empty", "--frames", "5", "--fast", "--size",
-                   "300x200", "--screenshot", (dir.path() / "out.png").string(), "--data-dir",
-                   (dir.path() / "data").string()});
+                       "300x200", "--screenshot", (dir.path() / "out.png").string(), "--data-dir",
+                       (dir.path() / "data").string()});
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(pngSize(dir.path() / "out.png"), std::make_pair(300, 200));
 }
@@ -103,7 +103,7 @@ TEST(Cli, AnUntilLimitPassedExitsWithOne) {
     TempDir dir;
     write(dir.path() / "s.txt", "until-log never said 0.2\n");
     Outcome r = salon({"--script", (dir.path() / "s.txt").string(), "--content", fixtureContent().string(), "--scene",
-                   "Empty", "--fast", "--data-dir", dir.path().string()});
+                       "Empty", "--fast", "--data-dir", dir.path().string()});
     EXPECT_EQ(r.code, 1) << r.output;
 }
 
@@ -114,12 +114,14 @@ TEST(Cli, AScriptPlaysTheGameTakesShotsAndKeepsTheStoreInTheDataDir) {
     write(dir.path() / "play.txt",
           "# the title, then the activity selection\n"
           "wait 1\n"
-          "shot " + (dir.path() / "title.png").string() + "\n"
-          "tap playbtn\n"
-          "until-scene SelectionScene 10\n"
-          "wait 2\n");
-    Outcome r = salon({"--script", (dir.path() / "play.txt").string(), "--screenshot", (dir.path() / "end.png").string(),
-                   "--size", "360x540", "--fast", "--data-dir", data.string()});
+          "shot " +
+              (dir.path() / "title.png").string() +
+              "\n"
+              "tap playbtn\n"
+              "until-scene SelectionScene 10\n"
+              "wait 2\n");
+    Outcome r = salon({"--script", (dir.path() / "play.txt").string(), "--screenshot",
+                       (dir.path() / "end.png").string(), "--size", "360x540", "--fast", "--data-dir", data.string()});
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(pngSize(dir.path() / "title.png"), std::make_pair(360, 540));
     EXPECT_EQ(pngSize(dir.path() / "end.png"), std::make_pair(360, 540));

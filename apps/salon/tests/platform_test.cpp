@@ -25,6 +25,10 @@ frontend::Options shapes(int w = 400, int h = 600) {
     return o;
 }
 
+// World point to screen pixel in the 400x600 fixture window.
+int sx(float x) { return static_cast<int>(200 + 60 * x); }
+int sy(float y) { return static_cast<int>(300 - 60 * y); }
+
 bool waitFor(const std::function<bool()>& done, int ms) {
     for (int t = 0; t < ms; t += 10) {
         if (done()) return true;
@@ -212,4 +216,48 @@ TEST(Sprites, AScaleTweenRasterisesOnlyItsSizeBucketsThenTheFinalSize) {
     h.capture();
     EXPECT_TRUE(near(h.at(5, 150), {255, 0, 0})) << show(h.at(5, 150));
     EXPECT_TRUE(near(h.at(100, 40), {255, 0, 0})) << show(h.at(100, 40));
+}
+
+TEST(Text, WithoutAFontTextIsNotDrawnAndTheLogSaysSoOnce) {
+    ::setenv("SALON_FONT", "/nonexistent/font.ttf", 1);
+    {
+        Harness h(shapes());
+        ASSERT_TRUE(h.ok());
+        h.frames(3);
+        EXPECT_EQ(h.log().count("no font found (install fonts-dejavu-core, or set SALON_FONT to a .ttf file): "
+                                "text is not drawn"),
+                  1);
+        h.capture();
+        // Where "Hi" would be, only the background.
+        const int tx = sx(250 * 0.00925926f), ty = sy(-470 * 0.00925926f);
+        int dark = 0;
+        for (int y = ty - 20; y <= ty + 20; ++y)
+            for (int x = tx - 50; x <= tx + 50; ++x)
+                if (near(h.at(x, y), {0, 0, 0}, 40)) ++dark;
+        EXPECT_EQ(dark, 0);
+    }
+    ::unsetenv("SALON_FONT");
+}
+
+TEST(Touch, TheFirstFingerTapsAButton) {
+    Harness h(shapes());
+    ASSERT_TRUE(h.ok());
+    h.frames(1);
+    const auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x / 400.0f;  // fractions of the window
+        e.tfinger.y = y / 600.0f;
+        e.tfinger.windowID = SDL_GetWindowID(h.platform().window());
+        SDL_PushEvent(&e);
+    };
+    // A second finger elsewhere changes nothing.
+    finger(SDL_FINGERDOWN, 5, 200, 267);
+    finger(SDL_FINGERDOWN, 6, 20, 20);
+    finger(SDL_FINGERUP, 6, 20, 20);
+    finger(SDL_FINGERUP, 5, 200, 267);
+    h.frames(3);
+    EXPECT_EQ(h.log().count("probe playButton"), 1);
 }

@@ -10,9 +10,7 @@
 
 namespace testing_support {
 
-std::filesystem::path fixtureContent() {
-    return std::filesystem::path(SALON_FRONTEND_FIXTURES) / "content";
-}
+std::filesystem::path fixtureContent() { return std::filesystem::path(SALON_FRONTEND_FIXTURES) / "content"; }
 std::filesystem::path gameContent() { return SALON_CONTENT_DIR; }
 
 TempDir::TempDir() {
@@ -79,17 +77,20 @@ Harness::Harness(frontend::Options options) {
     hooks.extraRegistration = registerProbe;
     hooks.logToStderr = false;
     hooks.simulatedClock = true;
+    hooks.attach = [this](engine::World& w) {
+        w.log().addSink(&log_);
+        attached_ = true;
+    };
     loop_ = std::make_unique<frontend::GameLoop>(options, *platform_, hooks);
     started_ = loop_->start();
     if (!started_) {
         ADD_FAILURE() << "the game did not start: " << loop_->error();
         return;
     }
-    world().log().addSink(&log_);
 }
 
 Harness::~Harness() {
-    if (loop_ && started_) world().log().removeSink(&log_);
+    if (loop_ && attached_) world().log().removeSink(&log_);
     loop_.reset();
     platform_.reset();
 }

@@ -67,6 +67,7 @@ private:
     std::unique_ptr<frontend::GameLoop> loop_;
     engine::CaptureSink log_;
     bool started_ = false;
+    bool attached_ = false;
     frontend::WorldRenderer::Pixels pixels_;
 };
 

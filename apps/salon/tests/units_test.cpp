@@ -28,10 +28,10 @@ TEST(Options, Defaults) {
 TEST(Options, Every) {
     Options o;
     std::string error;
-    ASSERT_TRUE(frontend::parseOptions({"--scene", "SelectionScene", "--script", "s.txt", "--screenshot", "a.png",
-                                        "--data-dir", "/tmp/d", "--content", "/tmp/c", "--seed", "7", "--size",
-                                        "800x600", "--fullscreen", "--offline", "--frames", "30", "--fast"},
-                                       o, error))
+    ASSERT_TRUE(frontend::parseOptions(
+        {"--scene", "SelectionScene", "--script", "s.txt", "--screenshot", "a.png", "--data-dir", "/tmp/d", "--content",
+         "/tmp/c", "--seed", "7", "--size", "800x600", "--fullscreen", "--offline", "--frames", "30", "--fast"},
+        o, error))
         << error;
     EXPECT_EQ(o.scene, "SelectionScene");
     EXPECT_EQ(o.script, "s.txt");
@@ -115,7 +115,7 @@ TEST(Input, TheFirstFingerDrivesThePointer) {
     engine::Vec2 at{};
     p.fingerDown(7, {100, 100});
     p.fingerDown(8, {300, 300});  // a second finger: ignored
-    p.mouseDown({1, 1});           // and the mouse while a finger is down
+    p.mouseDown({1, 1});          // and the mouse while a finger is down
     p.nextFrame(down, at);
     EXPECT_TRUE(down);
     EXPECT_FLOAT_EQ(at.x, 100);
