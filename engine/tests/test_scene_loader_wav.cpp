@@ -22,7 +22,9 @@ void put16(Bytes& b, std::uint16_t v) {
     b.push_back(static_cast<unsigned char>(v));
     b.push_back(static_cast<unsigned char>(v >> 8));
 }
-void tag(Bytes& b, const char* t) { b.insert(b.end(), t, t + 4); }
+void tag(Bytes& b, const char* t) {
+    for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(t[k]));
+}
 
 Bytes chunk(const char* id, const Bytes& body, std::uint32_t sizeField = UINT32_MAX) {
     Bytes b;
