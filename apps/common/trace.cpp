@@ -196,27 +196,20 @@ void Trace::integer(std::int64_t value) {
 
 void Trace::boolean(bool value) { line_ += value ? "true" : "false"; }
 
-void Trace::vec3(engine::Vec3 v) {
+void Trace::numbers(std::initializer_list<float> values) {
     line_ += '[';
-    number(v.x);
-    line_ += ',';
-    number(v.y);
-    line_ += ',';
-    number(v.z);
+    bool first = true;
+    for (float v : values) {
+        if (!first) line_ += ',';
+        first = false;
+        number(v);
+    }
     line_ += ']';
 }
 
-void Trace::color(engine::Color c) {
-    line_ += '[';
-    number(c.r);
-    line_ += ',';
-    number(c.g);
-    line_ += ',';
-    number(c.b);
-    line_ += ',';
-    number(c.a);
-    line_ += ']';
-}
+void Trace::vec3(engine::Vec3 v) { numbers({v.x, v.y, v.z}); }
+
+void Trace::color(engine::Color c) { numbers({c.r, c.g, c.b, c.a}); }
 
 // --- events -------------------------------------------------------------------
 

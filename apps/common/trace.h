@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -100,6 +101,7 @@ private:
     void number(float value);
     void integer(std::int64_t value);
     void boolean(bool value);
+    void numbers(std::initializer_list<float> values);  // a JSON array
     void vec3(engine::Vec3 v);
     void color(engine::Color c);
     void stringField(std::string_view name, std::string_view value) {
