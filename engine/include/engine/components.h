@@ -155,12 +155,12 @@ public:
     int burst = 0;               // particles emitted at once on play
     float duration = 1.0f;       // seconds of emission per play, unless looping
     bool looping = false;
-    float lifetime = 1.0f;       // seconds
-    float speed = 2.0f;          // world units per second
-    float direction = 90.0f;     // degrees, 0 = +x, 90 = +y (up)
-    float spread = 30.0f;        // degrees either side of direction
-    float gravity = 0.0f;        // world units per second squared, downwards
-    float size = 0.15f;          // world units
+    float lifetime = 1.0f;    // seconds
+    float speed = 2.0f;       // world units per second
+    float direction = 90.0f;  // degrees, 0 = +x, 90 = +y (up)
+    float spread = 30.0f;     // degrees either side of direction
+    float gravity = 0.0f;     // world units per second squared, downwards
+    float size = 0.15f;       // world units
     Color color{};
     Sprite sprite = nullptr;
     bool collides = false;
@@ -169,7 +169,7 @@ public:
     bool playOnStart = false;
 
     void play();
-    void stop();  // stops emitting and clears the particles
+    void stop();             // stops emitting and clears the particles
     bool isPlaying() const;  // emitting, or particles still alive
     bool isEmitting() const { return emitting_; }
 

@@ -32,8 +32,8 @@ struct ComponentValue {
     Ref<GameObject> object;  // the object that carries the component
     ComponentKind kind;
 };
-using FieldValue = std::variant<Ref<GameObject>, ComponentValue, Sprite, std::vector<Sprite>, std::vector<Ref<GameObject>>,
-                                float, int, std::string, Vec3>;
+using FieldValue = std::variant<Ref<GameObject>, ComponentValue, Sprite, std::vector<Sprite>,
+                                std::vector<Ref<GameObject>>, float, int, std::string, Vec3>;
 
 struct FieldInfo {
     std::string name;
@@ -99,13 +99,11 @@ public:
     }
 
     ClassBuilder& field(std::string name, Ref<GameObject> T::*member) {
-        return add(std::move(name), FieldKind::Object, [member](T& t, const FieldValue& v) {
-            t.*member = std::get<Ref<GameObject>>(v);
-        });
+        return add(std::move(name), FieldKind::Object,
+                   [member](T& t, const FieldValue& v) { t.*member = std::get<Ref<GameObject>>(v); });
     }
     template <class C>
-        requires std::is_base_of_v<Component, C>
-    ClassBuilder& field(std::string name, Ref<C> T::*member) {
+    requires std::is_base_of_v<Component, C> ClassBuilder& field(std::string name, Ref<C> T::*member) {
         FieldInfo& f = addInfo(std::move(name), FieldKind::Component, [member](T& t, const FieldValue& v) {
             const auto& cv = std::get<ComponentValue>(v);
             GameObject& o = cv.object.checked();
@@ -114,26 +112,36 @@ public:
         f.component = componentKindOf<C>();
         return *this;
     }
-    ClassBuilder& field(std::string name, Sprite T::*member) { return simple<Sprite>(std::move(name), FieldKind::Sprite, member); }
+    ClassBuilder& field(std::string name, Sprite T::*member) {
+        return simple<Sprite>(std::move(name), FieldKind::Sprite, member);
+    }
     ClassBuilder& field(std::string name, std::vector<Sprite> T::*member) {
         return simple<std::vector<Sprite>>(std::move(name), FieldKind::SpriteList, member);
     }
     ClassBuilder& field(std::string name, std::vector<Ref<GameObject>> T::*member) {
         return simple<std::vector<Ref<GameObject>>>(std::move(name), FieldKind::ObjectList, member);
     }
-    ClassBuilder& field(std::string name, float T::*member) { return simple<float>(std::move(name), FieldKind::Number, member); }
-    ClassBuilder& field(std::string name, int T::*member) { return simple<int>(std::move(name), FieldKind::Integer, member); }
+    ClassBuilder& field(std::string name, float T::*member) {
+        return simple<float>(std::move(name), FieldKind::Number, member);
+    }
+    ClassBuilder& field(std::string name, int T::*member) {
+        return simple<int>(std::move(name), FieldKind::Integer, member);
+    }
     ClassBuilder& field(std::string name, std::string T::*member) {
         return simple<std::string>(std::move(name), FieldKind::Text, member);
     }
-    ClassBuilder& field(std::string name, Vec3 T::*member) { return simple<Vec3>(std::move(name), FieldKind::Vector, member); }
+    ClassBuilder& field(std::string name, Vec3 T::*member) {
+        return simple<Vec3>(std::move(name), FieldKind::Vector, member);
+    }
 
     ClassBuilder& handler(std::string name, void (T::*method)()) {
-        cls_.handlers.push_back({std::move(name), false, [method](Behaviour& b, int) { (static_cast<T&>(b).*method)(); }});
+        cls_.handlers.push_back(
+            {std::move(name), false, [method](Behaviour& b, int) { (static_cast<T&>(b).*method)(); }});
         return *this;
     }
     ClassBuilder& handler(std::string name, void (T::*method)(int)) {
-        cls_.handlers.push_back({std::move(name), true, [method](Behaviour& b, int arg) { (static_cast<T&>(b).*method)(arg); }});
+        cls_.handlers.push_back(
+            {std::move(name), true, [method](Behaviour& b, int arg) { (static_cast<T&>(b).*method)(arg); }});
         return *this;
     }
     ClassBuilder& sequence(std::string name, Sequence (T::*method)()) {
@@ -164,12 +172,18 @@ private:
 
 template <class C>
 constexpr ComponentKind componentKindOf() {
-    if constexpr (std::is_same_v<C, SpriteRenderer>) return ComponentKind::SpriteRenderer;
-    else if constexpr (std::is_same_v<C, Image>) return ComponentKind::Image;
-    else if constexpr (std::is_same_v<C, Button>) return ComponentKind::Button;
-    else if constexpr (std::is_same_v<C, Text>) return ComponentKind::Text;
-    else if constexpr (std::is_same_v<C, AudioSource>) return ComponentKind::AudioSource;
-    else if constexpr (std::is_same_v<C, ParticleSystem>) return ComponentKind::ParticleSystem;
+    if constexpr (std::is_same_v<C, SpriteRenderer>)
+        return ComponentKind::SpriteRenderer;
+    else if constexpr (std::is_same_v<C, Image>)
+        return ComponentKind::Image;
+    else if constexpr (std::is_same_v<C, Button>)
+        return ComponentKind::Button;
+    else if constexpr (std::is_same_v<C, Text>)
+        return ComponentKind::Text;
+    else if constexpr (std::is_same_v<C, AudioSource>)
+        return ComponentKind::AudioSource;
+    else if constexpr (std::is_same_v<C, ParticleSystem>)
+        return ComponentKind::ParticleSystem;
     else {
         static_assert(std::is_same_v<C, BoxCollider>);
         return ComponentKind::BoxCollider;
