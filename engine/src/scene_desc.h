@@ -79,8 +79,6 @@ std::optional<int> readInteger(std::string_view text);
 
 // "number 3", "string \"abc\"", "null", "true", "an array of 2 elements", ...
 std::string describeJson(const Json& value);
-// Appends a JSON-pointer segment (escaping '~' and '/').
-void appendPointer(std::string& path, std::string_view key);
 [[noreturn]] void throwSceneError(const std::string& label, const std::string& path, const std::string& message,
                                   const std::string& suffix = {});
 

@@ -41,8 +41,7 @@ const JsonNode* JsonNode::find(std::string_view key) const {
     return nullptr;
 }
 
-namespace {
-void appendPointerSegment(std::string& path, std::string_view key) {
+void appendPointer(std::string& path, std::string_view key) {
     path += '/';
     for (char c : key) {
         if (c == '~')
@@ -53,7 +52,6 @@ void appendPointerSegment(std::string& path, std::string_view key) {
             path += c;
     }
 }
-}  // namespace
 
 class JsonBuilder {
 public:
@@ -188,11 +186,11 @@ private:
         for (std::size_t level = 1; level < stack_.size(); ++level) {
             std::size_t entry = stack_[level].scratchStart - 1;
             if (stack_[level - 1].object)
-                appendPointerSegment(path, scratch_[entry].key);
+                appendPointer(path, scratch_[entry].key);
             else
                 path += "/" + std::to_string(entry - stack_[level - 1].scratchStart);
         }
-        appendPointerSegment(path, duplicate);
+        appendPointer(path, duplicate);
         doc_.duplicateKeyPointer = path;
     }
 

@@ -96,4 +96,7 @@ private:
     std::vector<std::unique_ptr<std::string>> overflow_;
 };
 
+// Appends a JSON-pointer segment (escaping '~' and '/').
+void appendPointer(std::string& path, std::string_view key);
+
 }  // namespace engine::scene

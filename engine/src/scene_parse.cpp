@@ -5,9 +5,11 @@
 // pointer, what was expected and what was found.
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <system_error>
 #include <unordered_map>
 
@@ -43,18 +45,6 @@ std::string describeJson(const Json& v) {
             return "an object";
     }
     return "nothing";
-}
-
-void appendPointer(std::string& path, std::string_view key) {
-    path += '/';
-    for (char c : key) {
-        if (c == '~')
-            path += "~0";
-        else if (c == '/')
-            path += "~1";
-        else
-            path += c;
-    }
 }
 
 void throwSceneError(const std::string& label, const std::string& path, const std::string& message,
@@ -153,6 +143,27 @@ std::string lowerExtension(const std::string& name) {
     return ext;
 }
 
+class Parser;
+
+// One accepted key of a keyed object (a block, an object, a behaviour, the
+// top level) and how its value is read into that object's description `D`.
+// Each kind of keyed object is a table of these, walked by Parser::readKeys.
+template <class D>
+struct KeyRule {
+    std::string_view key;
+    void (*read)(Parser& parser, D& desc, const Json& value);
+};
+
+// The class a data member belongs to, from a pointer to it.
+template <class M>
+struct MemberClass;
+template <class C, class T>
+struct MemberClass<T C::*> {
+    using type = C;
+};
+template <auto Member>
+using OwnerOf = typename MemberClass<decltype(Member)>::type;
+
 // A click binding whose handler is checked once every object's behaviours
 // are known.
 struct PendingClick {
@@ -171,20 +182,15 @@ public:
         if (!root.is_object())
             fail("expected a scene (an object with \"objects\" and optionally \"camera\"), found " +
                  describeJson(root));
-        const Json* objects = nullptr;
-        for (const JsonMember& m : root.members()) {
-            std::string_view key = m.key;
-            const Json& value = *m.value;
-            Seg g(*this, key);
-            if (key == "camera")
-                camera(value);
-            else if (key == "objects")
-                objects = &value;
-            else
-                fail("unknown key " + quote(key) + " at the top level (expected one of: camera, objects)" +
-                     didYouMean(key, std::initializer_list<std::string_view>{"camera", "objects"}));
-        }
-        if (objects != nullptr) exp_ = expandObjects(*objects, label_);
+        struct TopLevel {
+            const Json* objects = nullptr;
+        };
+        static constexpr KeyRule<TopLevel> kKeys[] = {
+            {"camera", [](Parser& p, TopLevel&, const Json& value) { p.camera(value); }},
+            {"objects", [](Parser&, TopLevel& top, const Json& value) { top.objects = &value; }}};
+        TopLevel top;
+        readKeys(root, kKeys, top, "at the top level", false);
+        if (top.objects != nullptr) exp_ = expandObjects(*top.objects, label_);
         desc_.objects.reserve(exp_.sites.size());
         masks_.reserve(exp_.sites.size());
         for (std::size_t k = 0; k < exp_.sites.size(); ++k) indexObject(k);
@@ -323,6 +329,20 @@ private:
         return substitute(v.str(), exp_, copy_);
     }
 
+    // The value kinds of block keys, each read from the value alone.
+    float positive(const Json& v) { return numberAtLeast(v, 0.0f, false); }
+    float nonNegative(const Json& v) { return numberAtLeast(v, 0.0f, true); }
+    float fillAmount(const Json& v) {
+        float f = number(v);
+        if (f < 0.0f || f > 1.0f) fail("expected a fill amount from 0 to 1, found " + describeJson(v));
+        return f;
+    }
+    template <int Lo, int Hi>
+    int integerIn(const Json& v) {
+        return integer(v, Lo, Hi);
+    }
+    std::string plainText(const Json& v) { return text(v, "a text (string)"); }
+
     // `n` numbers, element errors at their index.
     template <std::size_t N>
     std::array<float, N> numbers(const Json& v, std::string_view what) {
@@ -346,6 +366,8 @@ private:
         auto a = numbers<4>(v, "a colour [r, g, b, a]");
         return {a[0], a[1], a[2], a[3]};
     }
+    Vec2 boxSize(const Json& v) { return vec2(v, "a size [w, h]"); }
+    Vec2 boxOffset(const Json& v) { return vec2(v, "an offset [x, y]"); }
 
     // ---- assets ----
     SpriteIndex sprite(const Json& v, bool allowNull, std::string_view expected) {
@@ -367,6 +389,8 @@ private:
         spriteIndex_.emplace(std::move(name), index);
         return {index};
     }
+
+    SpriteIndex spriteOrNull(const Json& v) { return sprite(v, true, "a sprite file name (string) or null"); }
 
     SoundIndex sound(const Json& v) {
         if (v.is_null()) return {};
@@ -406,39 +430,66 @@ private:
         fail("reference to a missing id: no object in this file has the id or name " + quote(ref));
     }
 
-    // ---- top level ----
-    void camera(const Json& v) {
-        block(v, "a camera", "size, aspect, background", [&](std::string_view key, const Json& value) {
-            if (key == "size")
-                desc_.cameraSize = numberAtLeast(value, 0.0f, false);
-            else if (key == "aspect")
-                desc_.cameraAspect = numberAtLeast(value, 0.0f, false);
-            else if (key == "background")
-                desc_.cameraBackground = color(value);
-            else
-                return false;
-            return true;
-        });
+    // ---- keyed objects ----
+    // The rule that stores what `Read` reads from the value into `Member`.
+    template <auto Member, auto Read>
+    static void into(Parser& p, OwnerOf<Member>& d, const Json& value) {
+        d.*Member = (p.*Read)(value);
+    }
+    // The rule of a key read elsewhere (an earlier pass or the expansion).
+    template <class D>
+    static void skip(Parser&, D&, const Json&) {}
+
+    // Reads each key of the object `v` by its rule; an unknown key is an error
+    // listing the accepted ones, `place` saying where ("in an object", or the
+    // block's noun when `inBlock`).
+    template <class D, std::size_t N>
+    void readKeys(const Json& v, const KeyRule<D> (&rules)[N], D& d, std::string_view place, bool inBlock) {
+        for (const JsonMember& m : v.members()) {
+            Seg g(*this, m.key);
+            const KeyRule<D>* rule = rules;
+            while (rule != rules + N && rule->key != m.key) ++rule;
+            if (rule == rules + N) {
+                std::array<std::string_view, N> keys;
+                for (std::size_t k = 0; k < N; ++k) keys[k] = rules[k].key;
+                unknownKey(m.key, place, inBlock, keys);
+            }
+            rule->read(*this, d, *m.value);
+        }
     }
 
-    template <class F>
-    void block(const Json& v, std::string_view what, std::string_view keyList, F&& onKey) {
-        if (!v.is_object()) fail("expected " + std::string(what) + " block (an object), found " + describeJson(v));
-        for (const JsonMember& m : v.members()) {
-            std::string_view key = m.key;
-            const Json& value = *m.value;
-            Seg g(*this, key);
-            if (!onKey(key, value)) {
-                std::vector<std::string_view> keys;
-                for (std::size_t s = 0, e; s < keyList.size(); s = e + 2) {
-                    e = keyList.find(", ", s);
-                    if (e == std::string_view::npos) e = keyList.size();
-                    keys.push_back(keyList.substr(s, e - s));
-                }
-                fail("unknown key " + quote(key) + " in " + std::string(what) +
-                     " block (expected one of: " + std::string(keyList) + ")" + didYouMean(key, keys));
-            }
+    [[noreturn]] void unknownKey(std::string_view key, std::string_view place, bool inBlock,
+                                 std::span<const std::string_view> keys) {
+        std::string list;
+        for (std::string_view k : keys) {
+            if (!list.empty()) list += ", ";
+            list += k;
         }
+        fail("unknown key " + quote(key) +
+             (inBlock ? " in " + std::string(place) + " block" : " " + std::string(place)) +
+             " (expected one of: " + list + ")" + didYouMean(key, keys));
+    }
+
+    // A block: an object of the keys in `rules`; `what` is its noun ("a sprite").
+    template <class D, std::size_t N>
+    void block(const Json& v, std::string_view what, const KeyRule<D> (&rules)[N], D& d) {
+        if (!v.is_object()) fail("expected " + std::string(what) + " block (an object), found " + describeJson(v));
+        readKeys(v, rules, d, what, true);
+    }
+    template <class D, std::size_t N>
+    D block(const Json& v, std::string_view what, const KeyRule<D> (&rules)[N]) {
+        D d;
+        block(v, what, rules, d);
+        return d;
+    }
+
+    // ---- top level ----
+    void camera(const Json& v) {
+        static constexpr KeyRule<SceneDesc> kKeys[] = {
+            {"size", into<&SceneDesc::cameraSize, &Parser::positive>},
+            {"aspect", into<&SceneDesc::cameraAspect, &Parser::positive>},
+            {"background", into<&SceneDesc::cameraBackground, &Parser::color>}};
+        block(v, "a camera", kKeys, desc_);
     }
 
     // ---- pass 1: names, ids, which components ----
@@ -480,248 +531,154 @@ private:
 
     // ---- pass 2: everything else ----
     void readObject(std::size_t k) {
+        using D = ObjectDesc;
+        static constexpr KeyRule<D> kKeys[] = {
+            {"name", skip<D>},  // pass 1
+            {"id", skip<D>},    // pass 1
+            {"tag", [](Parser& p, D& d, const Json& value) { d.tag = p.text(value, "a tag (string)"); }},
+            {"active", into<&D::active, &Parser::boolean>},
+            {"keepAcrossLoads",
+             [](Parser& p, D& d, const Json& value) {
+                 d.keepAcrossLoads = p.boolean(value);
+                 if (d.keepAcrossLoads && d.parent >= 0)
+                     p.fail(
+                         "keepAcrossLoads is for root objects only (this object has a parent; the root's subtree is "
+                         "kept with it)");
+             }},
+            {"position", into<&D::position, &Parser::vec3>},
+            {"rotation", into<&D::rotation, &Parser::vec3>},
+            {"scale", into<&D::scale, &Parser::vec3>},
+            {"sprite", into<&D::sprite, &Parser::spriteBlock>},
+            {"image", into<&D::image, &Parser::imageBlock>},
+            {"button", into<&D::button, &Parser::buttonBlock>},
+            {"text", into<&D::text, &Parser::textBlock>},
+            {"audio", into<&D::audio, &Parser::audioBlock>},
+            {"particles", into<&D::particles, &Parser::particlesBlock>},
+            {"collider", into<&D::collider, &Parser::colliderBlock>},
+            {"behaviours", [](Parser& p, D& d, const Json& value) { p.behaviours(value, d); }},
+            {"children", skip<D>},  // the expansion
+            {"repeat", skip<D>}};   // the expansion
         const Site& site = exp_.sites[k];
         at(site);
+        object_ = k;
         ObjectDesc& o = desc_.objects[k];
-        for (const JsonMember& m : site.node->members()) {
-            std::string_view key = m.key;
-            const Json& value = *m.value;
-            Seg g(*this, key);
-            if (key == "name" || key == "id" || key == "children" || key == "repeat") continue;  // pass 1, expansion
-            if (key == "tag")
-                o.tag = text(value, "a tag (string)");
-            else if (key == "active")
-                o.active = boolean(value);
-            else if (key == "keepAcrossLoads") {
-                o.keepAcrossLoads = boolean(value);
-                if (o.keepAcrossLoads && site.parent >= 0)
-                    fail(
-                        "keepAcrossLoads is for root objects only (this object has a parent; the root's subtree is "
-                        "kept with it)");
-            } else if (key == "position")
-                o.position = vec3(value);
-            else if (key == "rotation")
-                o.rotation = vec3(value);
-            else if (key == "scale")
-                o.scale = vec3(value);
-            else if (key == "sprite")
-                o.sprite = spriteBlock(value);
-            else if (key == "image")
-                o.image = imageBlock(value);
-            else if (key == "button")
-                o.button = buttonBlock(value, k);
-            else if (key == "text")
-                o.text = textBlock(value);
-            else if (key == "audio")
-                o.audio = audioBlock(value);
-            else if (key == "particles")
-                o.particles = particlesBlock(value);
-            else if (key == "collider")
-                o.collider = colliderBlock(value);
-            else if (key == "behaviours")
-                behaviours(value, o);
-            else {
-                static constexpr std::string_view keys[] = {
-                    "name",     "id",        "tag",      "active",     "keepAcrossLoads", "position",
-                    "rotation", "scale",     "sprite",   "image",      "button",          "text",
-                    "audio",    "particles", "collider", "behaviours", "children",        "repeat"};
-                fail("unknown key " + quote(key) +
-                     " in an object (expected one of: name, id, tag, active, keepAcrossLoads, position, rotation, "
-                     "scale, sprite, image, button, text, audio, particles, collider, behaviours, children, repeat)" +
-                     didYouMean(key, keys));
-            }
-        }
+        readKeys(*site.node, kKeys, o, "in an object", false);
         if (site.repeated) o.position = o.position.value_or(Vec3{}) + site.offset;
     }
 
     SpriteRendererDesc spriteBlock(const Json& v) {
-        SpriteRendererDesc d;
-        block(v, "a sprite", "sprite, color, enabled, order, size", [&](std::string_view key, const Json& value) {
-            if (key == "sprite")
-                d.sprite = sprite(value, true, "a sprite file name (string) or null");
-            else if (key == "color")
-                d.color = color(value);
-            else if (key == "enabled")
-                d.enabled = boolean(value);
-            else if (key == "order")
-                d.order = integer(value);
-            else if (key == "size")
-                d.size = vec2(value, "a size [w, h]");
-            else
-                return false;
-            return true;
-        });
-        return d;
+        using D = SpriteRendererDesc;
+        static constexpr KeyRule<D> kKeys[] = {{"sprite", into<&D::sprite, &Parser::spriteOrNull>},
+                                               {"color", into<&D::color, &Parser::color>},
+                                               {"enabled", into<&D::enabled, &Parser::boolean>},
+                                               {"order", into<&D::order, &Parser::integerIn<INT32_MIN, INT32_MAX>>},
+                                               {"size", into<&D::size, &Parser::boxSize>}};
+        return block(v, "a sprite", kKeys);
     }
 
     ImageDesc imageBlock(const Json& v) {
-        ImageDesc d;
-        block(v, "an image", "sprite, color, enabled, size, filled, fill",
-              [&](std::string_view key, const Json& value) {
-                  if (key == "sprite")
-                      d.sprite = sprite(value, true, "a sprite file name (string) or null");
-                  else if (key == "color")
-                      d.color = color(value);
-                  else if (key == "enabled")
-                      d.enabled = boolean(value);
-                  else if (key == "size")
-                      d.size = vec2(value, "a size [w, h]");
-                  else if (key == "filled")
-                      d.filled = boolean(value);
-                  else if (key == "fill") {
-                      float f = number(value);
-                      if (f < 0.0f || f > 1.0f)
-                          fail("expected a fill amount from 0 to 1, found " + describeJson(value));
-                      d.fill = f;
-                  } else
-                      return false;
-                  return true;
-              });
-        return d;
+        using D = ImageDesc;
+        static constexpr KeyRule<D> kKeys[] = {
+            {"sprite", into<&D::sprite, &Parser::spriteOrNull>}, {"color", into<&D::color, &Parser::color>},
+            {"enabled", into<&D::enabled, &Parser::boolean>},    {"size", into<&D::size, &Parser::boxSize>},
+            {"filled", into<&D::filled, &Parser::boolean>},      {"fill", into<&D::fill, &Parser::fillAmount>}};
+        return block(v, "an image", kKeys);
     }
 
-    ButtonDesc buttonBlock(const Json& v, std::size_t object) {
-        ButtonDesc d;
-        block(v, "a button", "enabled, interactable, onClick", [&](std::string_view key, const Json& value) {
-            if (key == "enabled")
-                d.enabled = boolean(value);
-            else if (key == "interactable")
-                d.interactable = boolean(value);
-            else if (key == "onClick") {
-                if (!value.is_array()) fail("expected an array of click bindings, found " + describeJson(value));
-                for (std::size_t e = 0; e < value.size(); ++e) {
-                    Seg g(*this, e);
-                    d.onClick.push_back(click(value[e]));
-                    pending_.push_back({static_cast<int>(object), e, copy_, path()});
-                }
-            } else
-                return false;
-            return true;
-        });
-        return d;
+    ButtonDesc buttonBlock(const Json& v) {
+        using D = ButtonDesc;
+        static constexpr KeyRule<D> kKeys[] = {
+            {"enabled", into<&D::enabled, &Parser::boolean>},
+            {"interactable", into<&D::interactable, &Parser::boolean>},
+            {"onClick", [](Parser& p, D& d, const Json& value) { p.clicks(value, d); }}};
+        return block(v, "a button", kKeys);
     }
 
-    ClickDesc click(const Json& v) {
-        ClickDesc c;
+    // The click bindings of the button of object object_; their handlers are
+    // checked in pass 3.
+    void clicks(const Json& v, ButtonDesc& d) {
+        if (!v.is_array()) fail("expected an array of click bindings, found " + describeJson(v));
+        for (std::size_t e = 0; e < v.size(); ++e) {
+            Seg g(*this, e);
+            d.onClick.push_back(click(v[e]));
+            pending_.push_back({static_cast<int>(object_), e, copy_, path()});
+        }
+    }
+
+    struct ClickRead {
+        ClickDesc click;
         bool haveTarget = false;
         bool haveHandler = false;
-        block(v, "a click binding", "target, handler, arg", [&](std::string_view key, const Json& value) {
-            if (key == "target") {
-                c.target = reference(text(value, "a reference to the target object (id or name, a string)"));
-                haveTarget = true;
-            } else if (key == "handler") {
-                c.handler = text(value, "a handler name (string)");
-                haveHandler = true;
-            } else if (key == "arg") {
-                c.arg = integer(value, INT32_MIN, INT32_MAX, true);
-            } else
-                return false;
-            return true;
-        });
-        if (!haveTarget) fail("missing key \"target\" in a click binding (the object whose behaviour handles it)");
-        if (!haveHandler) fail("missing key \"handler\" in a click binding");
-        return c;
+    };
+
+    ClickDesc click(const Json& v) {
+        using D = ClickRead;
+        static constexpr KeyRule<D> kKeys[] = {
+            {"target",
+             [](Parser& p, D& d, const Json& value) {
+                 d.click.target = p.reference(p.text(value, "a reference to the target object (id or name, a string)"));
+                 d.haveTarget = true;
+             }},
+            {"handler",
+             [](Parser& p, D& d, const Json& value) {
+                 d.click.handler = p.text(value, "a handler name (string)");
+                 d.haveHandler = true;
+             }},
+            {"arg",
+             [](Parser& p, D& d, const Json& value) { d.click.arg = p.integer(value, INT32_MIN, INT32_MAX, true); }}};
+        ClickRead read = block(v, "a click binding", kKeys);
+        if (!read.haveTarget) fail("missing key \"target\" in a click binding (the object whose behaviour handles it)");
+        if (!read.haveHandler) fail("missing key \"handler\" in a click binding");
+        return std::move(read.click);
     }
 
     TextDesc textBlock(const Json& v) {
-        TextDesc d;
-        block(v, "a text", "text, color, fontSize, size, enabled", [&](std::string_view key, const Json& value) {
-            if (key == "text")
-                d.text = text(value, "a text (string)");
-            else if (key == "color")
-                d.color = color(value);
-            else if (key == "fontSize")
-                d.fontSize = numberAtLeast(value, 0.0f, false);
-            else if (key == "size")
-                d.size = vec2(value, "a size [w, h]");
-            else if (key == "enabled")
-                d.enabled = boolean(value);
-            else
-                return false;
-            return true;
-        });
-        return d;
+        using D = TextDesc;
+        static constexpr KeyRule<D> kKeys[] = {{"text", into<&D::text, &Parser::plainText>},
+                                               {"color", into<&D::color, &Parser::color>},
+                                               {"fontSize", into<&D::fontSize, &Parser::positive>},
+                                               {"size", into<&D::size, &Parser::boxSize>},
+                                               {"enabled", into<&D::enabled, &Parser::boolean>}};
+        return block(v, "a text", kKeys);
     }
 
     AudioDesc audioBlock(const Json& v) {
-        AudioDesc d;
-        block(v, "an audio", "clip, loop, playOnStart, volume", [&](std::string_view key, const Json& value) {
-            if (key == "clip")
-                d.clip = sound(value);
-            else if (key == "loop")
-                d.loop = boolean(value);
-            else if (key == "playOnStart")
-                d.playOnStart = boolean(value);
-            else if (key == "volume")
-                d.volume = numberAtLeast(value, 0.0f, true);
-            else
-                return false;
-            return true;
-        });
-        return d;
+        using D = AudioDesc;
+        static constexpr KeyRule<D> kKeys[] = {{"clip", into<&D::clip, &Parser::sound>},
+                                               {"loop", into<&D::loop, &Parser::boolean>},
+                                               {"playOnStart", into<&D::playOnStart, &Parser::boolean>},
+                                               {"volume", into<&D::volume, &Parser::nonNegative>}};
+        return block(v, "an audio", kKeys);
     }
 
     ParticlesDesc particlesBlock(const Json& v) {
-        ParticlesDesc d;
-        block(v, "a particles",
-              "rate, burst, duration, looping, lifetime, speed, direction, spread, gravity, size, color, sprite, "
-              "collides, max, order, playOnStart",
-              [&](std::string_view key, const Json& value) {
-                  if (key == "rate")
-                      d.rate = numberAtLeast(value, 0.0f, true);
-                  else if (key == "burst")
-                      d.burst = integer(value, 0);
-                  else if (key == "duration")
-                      d.duration = numberAtLeast(value, 0.0f, true);
-                  else if (key == "looping")
-                      d.looping = boolean(value);
-                  else if (key == "lifetime")
-                      d.lifetime = numberAtLeast(value, 0.0f, false);
-                  else if (key == "speed")
-                      d.speed = number(value);
-                  else if (key == "direction")
-                      d.direction = number(value);
-                  else if (key == "spread")
-                      d.spread = numberAtLeast(value, 0.0f, true);
-                  else if (key == "gravity")
-                      d.gravity = number(value);
-                  else if (key == "size")
-                      d.size = numberAtLeast(value, 0.0f, true);
-                  else if (key == "color")
-                      d.color = color(value);
-                  else if (key == "sprite")
-                      d.sprite = sprite(value, true, "a sprite file name (string) or null");
-                  else if (key == "collides")
-                      d.collides = boolean(value);
-                  else if (key == "max")
-                      d.max = integer(value, 1, 1000000);
-                  else if (key == "order")
-                      d.order = integer(value);
-                  else if (key == "playOnStart")
-                      d.playOnStart = boolean(value);
-                  else
-                      return false;
-                  return true;
-              });
-        return d;
+        using D = ParticlesDesc;
+        static constexpr KeyRule<D> kKeys[] = {{"rate", into<&D::rate, &Parser::nonNegative>},
+                                               {"burst", into<&D::burst, &Parser::integerIn<0, INT32_MAX>>},
+                                               {"duration", into<&D::duration, &Parser::nonNegative>},
+                                               {"looping", into<&D::looping, &Parser::boolean>},
+                                               {"lifetime", into<&D::lifetime, &Parser::positive>},
+                                               {"speed", into<&D::speed, &Parser::number>},
+                                               {"direction", into<&D::direction, &Parser::number>},
+                                               {"spread", into<&D::spread, &Parser::nonNegative>},
+                                               {"gravity", into<&D::gravity, &Parser::number>},
+                                               {"size", into<&D::size, &Parser::nonNegative>},
+                                               {"color", into<&D::color, &Parser::color>},
+                                               {"sprite", into<&D::sprite, &Parser::spriteOrNull>},
+                                               {"collides", into<&D::collides, &Parser::boolean>},
+                                               {"max", into<&D::max, &Parser::integerIn<1, 1000000>>},
+                                               {"order", into<&D::order, &Parser::integerIn<INT32_MIN, INT32_MAX>>},
+                                               {"playOnStart", into<&D::playOnStart, &Parser::boolean>}};
+        return block(v, "a particles", kKeys);
     }
 
     ColliderDesc colliderBlock(const Json& v) {
-        ColliderDesc d;
-        block(v, "a collider", "size, offset, enabled, trigger", [&](std::string_view key, const Json& value) {
-            if (key == "size")
-                d.size = vec2(value, "a size [w, h]");
-            else if (key == "offset")
-                d.offset = vec2(value, "an offset [x, y]");
-            else if (key == "enabled")
-                d.enabled = boolean(value);
-            else if (key == "trigger")
-                d.trigger = boolean(value);
-            else
-                return false;
-            return true;
-        });
-        return d;
+        using D = ColliderDesc;
+        static constexpr KeyRule<D> kKeys[] = {{"size", into<&D::size, &Parser::boxSize>},
+                                               {"offset", into<&D::offset, &Parser::boxOffset>},
+                                               {"enabled", into<&D::enabled, &Parser::boolean>},
+                                               {"trigger", into<&D::trigger, &Parser::boolean>}};
+        return block(v, "a collider", kKeys);
     }
 
     // ---- behaviours and fields ----
@@ -736,6 +693,10 @@ private:
     }
 
     BehaviourDesc behaviour(const Json& v) {
+        static constexpr KeyRule<BehaviourDesc> kKeys[] = {
+            {"type", skip<BehaviourDesc>},  // read first, below
+            {"enabled", into<&BehaviourDesc::enabled, &Parser::boolean>},
+            {"fields", [](Parser& p, BehaviourDesc& b, const Json& value) { p.fields(value, b); }}};
         if (!v.is_object()) fail("expected a behaviour {\"type\": ..., \"fields\": {...}}, found " + describeJson(v));
         BehaviourDesc d;
         const Json* typeIt = v.find("type");
@@ -750,19 +711,7 @@ private:
                 fail("behaviour type " + quote(type) +
                      " cannot be created from a scene file (it has no default constructor)");
         }
-        for (const JsonMember& m : v.members()) {
-            std::string_view key = m.key;
-            const Json& value = *m.value;
-            Seg g(*this, key);
-            if (key == "type") continue;
-            if (key == "enabled")
-                d.enabled = boolean(value);
-            else if (key == "fields")
-                fields(value, d);
-            else
-                fail("unknown key " + quote(key) + " in a behaviour (expected one of: type, enabled, fields)" +
-                     didYouMean(key, std::initializer_list<std::string_view>{"type", "enabled", "fields"}));
-        }
+        readKeys(v, kKeys, d, "in a behaviour", false);
         return d;
     }
 
@@ -814,14 +763,14 @@ private:
                 return CompIndex{target, f.component};
             }
             case FieldKind::Sprite:
-                return sprite(v, true, "a sprite file name (string) or null");
+                return spriteOrNull(v);
             case FieldKind::SpriteList: {
                 if (!v.is_array()) fail("expected an array of sprite file names, found " + describeJson(v));
                 std::vector<SpriteIndex> list;
                 list.reserve(v.size());
                 for (std::size_t k = 0; k < v.size(); ++k) {
                     Seg g(*this, k);
-                    list.push_back(sprite(v[k], true, "a sprite file name (string) or null"));
+                    list.push_back(spriteOrNull(v[k]));
                 }
                 return list;
             }
@@ -841,7 +790,7 @@ private:
             case FieldKind::Integer:
                 return integer(v, INT32_MIN, INT32_MAX, true);
             case FieldKind::Text:
-                return text(v, "a text (string)");
+                return plainText(v);
             case FieldKind::Vector:
                 return vec3(v);
         }
@@ -902,6 +851,7 @@ private:
     const std::string* base_ = &empty_;
     std::vector<Segment> segments_;
     int copy_ = -1;
+    std::size_t object_ = 0;  // the site being read in pass 2
     std::unordered_map<std::string, int> ids_;
     std::unordered_map<std::string, NameEntry> names_;
     std::unordered_map<std::string, int> spriteIndex_;
