@@ -1,4 +1,4 @@
-// Store pages built from settings (Parts 2.1, 1.3), and the class tables of
+// Store pages built from settings, and the class tables of
 // every registered behaviour.
 
 #include <gtest/gtest.h>

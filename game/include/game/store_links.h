@@ -1,6 +1,6 @@
 #pragma once
 
-// The store pages of the title and its exit prompt (Parts 2.1, 1.3), built
+// The store pages of the title and its exit prompt, built
 // from settings entered on a behaviour in the first scene (on the ad
 // facade's object, so they live on across loads):
 //   listing page:   storeHost + "/store/apps/details?id="   + percent-encoded packageId
