@@ -168,25 +168,26 @@ void Trace::string(std::string_view value) {
     line_ += '"';
 }
 
-void Trace::number(double value) {
+namespace {
+
+// The shortest text that reads back as the same value; null for NaN and
+// infinities, which JSON cannot hold.
+template <class T>
+void appendNumber(std::string& line, T value) {
     if (!std::isfinite(value)) {
-        line_ += "null";
+        line += "null";
         return;
     }
     char buf[32];
     auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    line_.append(buf, ec == std::errc() ? p : buf);
+    line.append(buf, ec == std::errc() ? p : buf);
 }
 
-void Trace::number(float value) {
-    if (!std::isfinite(value)) {
-        line_ += "null";
-        return;
-    }
-    char buf[32];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    line_.append(buf, ec == std::errc() ? p : buf);
-}
+}  // namespace
+
+void Trace::number(double value) { appendNumber(line_, value); }
+
+void Trace::number(float value) { appendNumber(line_, value); }
 
 void Trace::integer(std::int64_t value) {
     char buf[24];
