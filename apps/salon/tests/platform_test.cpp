@@ -16,19 +16,6 @@ using namespace testing_support;
 
 namespace {
 
-frontend::Options shapes(int w = 400, int h = 600) {
-    frontend::Options o;
-    o.contentDirectory = fixtureContent();
-    o.scene = "Shapes";
-    o.width = w;
-    o.height = h;
-    return o;
-}
-
-// World point to screen pixel in the 400x600 fixture window.
-int sx(float x) { return static_cast<int>(200 + 60 * x); }
-int sy(float y) { return static_cast<int>(300 - 60 * y); }
-
 bool waitFor(const std::function<bool()>& done, int ms) {
     for (int t = 0; t < ms; t += 10) {
         if (done()) return true;

@@ -11,20 +11,6 @@ using namespace testing_support;
 
 namespace {
 
-frontend::Options shapes(int w = 400, int h = 600) {
-    frontend::Options o;
-    o.contentDirectory = fixtureContent();
-    o.scene = "Shapes";
-    o.width = w;
-    o.height = h;
-    return o;
-}
-
-// World point to screen pixel in a 400x600 window (60 pixels a unit, origin
-// in the middle), shifted by the letterbox's left bar.
-int sx(float x, int bar = 0) { return bar + static_cast<int>(200 + 60 * x); }
-int sy(float y) { return static_cast<int>(300 - 60 * y); }
-
 const Rgb kBlue{0, 0, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kYellow{255, 255, 0}, kWhite{255, 255, 255},
     kBlack{0, 0, 0}, kMagenta{255, 0, 255}, kCyan{0, 255, 255};
 

@@ -11,6 +11,15 @@
 namespace testing_support {
 
 std::filesystem::path fixtureContent() { return std::filesystem::path(SALON_FRONTEND_FIXTURES) / "content"; }
+
+frontend::Options shapes(int w, int h) {
+    frontend::Options o;
+    o.contentDirectory = fixtureContent();
+    o.scene = "Shapes";
+    o.width = w;
+    o.height = h;
+    return o;
+}
 std::filesystem::path gameContent() { return SALON_CONTENT_DIR; }
 
 TempDir::TempDir() {

@@ -20,6 +20,14 @@ namespace testing_support {
 std::filesystem::path fixtureContent();
 std::filesystem::path gameContent();
 
+// Options that open the fixture scene "Shapes" in a w x h window.
+frontend::Options shapes(int w = 400, int h = 600);
+
+// World point to screen pixel in the 400x600 fixture window (60 pixels a
+// unit, origin in the middle), shifted by a letterbox's left bar if any.
+inline int sx(float x, int bar = 0) { return bar + static_cast<int>(200 + 60 * x); }
+inline int sy(float y) { return static_cast<int>(300 - 60 * y); }
+
 // A fresh directory, removed with the object.
 class TempDir {
 public:
