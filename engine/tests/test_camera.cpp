@@ -17,26 +17,26 @@ TEST(Camera, ViewportFillsAScreenOfTheSameAspect) {
     EXPECT_NEAR(cam.pixelsPerUnit(), 108.0f, 1e-3);
 }
 
-TEST(Camera, WideScreenGetsBarsLeftAndRight) {
-    Camera cam;
-    cam.aspect = 2.0f / 3.0f;
-    cam.setScreenSize(1080, 1080);
-    const Rect vp = cam.viewport();
-    EXPECT_FLOAT_EQ(vp.w, 720);
-    EXPECT_FLOAT_EQ(vp.h, 1080);
-    EXPECT_FLOAT_EQ(vp.x, 180);
-    EXPECT_FLOAT_EQ(vp.y, 0);
-}
-
-TEST(Camera, TallScreenGetsBarsTopAndBottom) {
-    Camera cam;
-    cam.aspect = 2.0f / 3.0f;
-    cam.setScreenSize(720, 1280);
-    const Rect vp = cam.viewport();
-    EXPECT_FLOAT_EQ(vp.w, 720);
-    EXPECT_FLOAT_EQ(vp.h, 1080);
-    EXPECT_FLOAT_EQ(vp.x, 0);
-    EXPECT_FLOAT_EQ(vp.y, 100);
+TEST(Camera, OtherScreenShapesGetBarsOnTheLongSide) {
+    struct Case {
+        const char* what;
+        int width, height;
+        Rect view;
+    };
+    const Case cases[] = {
+        {"wide: bars left and right", 1080, 1080, {180, 0, 720, 1080}},
+        {"tall: bars top and bottom", 720, 1280, {0, 100, 720, 1080}},
+    };
+    for (const Case& c : cases) {
+        Camera cam;
+        cam.aspect = 2.0f / 3.0f;
+        cam.setScreenSize(c.width, c.height);
+        const Rect vp = cam.viewport();
+        EXPECT_FLOAT_EQ(vp.x, c.view.x) << c.what;
+        EXPECT_FLOAT_EQ(vp.y, c.view.y) << c.what;
+        EXPECT_FLOAT_EQ(vp.w, c.view.w) << c.what;
+        EXPECT_FLOAT_EQ(vp.h, c.view.h) << c.what;
+    }
 }
 
 TEST(Camera, ScreenToWorldAndBack) {
