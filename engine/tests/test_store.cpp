@@ -237,13 +237,25 @@ TEST_F(StoreTest, KilledWriterNeverLeavesATornFile) {
     // holds a value the child had set.
     fs::create_directories(dir);
     for (int round = 0; round < 5; ++round) {
+        // The child says when its first value is on disk, so the kill always
+        // lands in the middle of later writes however slow the machine is.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(ready[0]);
             IntStore store(dir, nullptr);
-            for (int i = 1;; ++i) store.set("counter", i);
+            store.set("counter", 1);
+            const char byte = 1;
+            if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+            for (int i = 2;; ++i) store.set("counter", i);
         }
-        ::usleep(static_cast<useconds_t>(20000 + round * 7000));
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << round;
+        ::close(ready[0]);
+        ::usleep(static_cast<useconds_t>(2000 + round * 7000));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
