@@ -45,6 +45,8 @@ void Behaviour::run(Sequence sequence, std::string_view name) {
     world().sequences().start(this, name, std::move(sequence));
 }
 
-GameObject& Behaviour::find(std::string_view name) const { return world().get(name); }
+GameObject* Behaviour::find(std::string_view name) const { return world().find(name); }
+
+GameObject& Behaviour::get(std::string_view name) const { return world().get(name); }
 
 }  // namespace engine

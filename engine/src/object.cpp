@@ -155,12 +155,29 @@ void GameObject::setParent(GameObject* parent) {
         if (p == this)
             throw ContentError("object \"" + name_ + "\" cannot become a child of its own descendant \"" +
                                parent->name_ + "\"");
-    if (parent_ != nullptr) std::erase(parent_->children_, this);
+    if (parent_ != nullptr) parent_->removeChild(*this);
     parent_ = parent;
-    if (parent_ != nullptr) parent_->children_.push_back(this);
+    if (parent_ != nullptr) parent_->addChild(*this);
     refreshActiveInHierarchy(parent_ == nullptr || parent_->activeInHierarchy_);
     // Moved under an object that is going: it goes with it.
     if (registered_ && parent_ != nullptr && parent_->destroyRequested_ && !destroyRequested_) world_->destroy(*this);
+}
+
+void GameObject::addChild(GameObject& child) {
+    children_.push_back(&child);
+    childSnapshot_.reset();
+}
+
+void GameObject::removeChild(GameObject& child) {
+    std::erase(children_, &child);
+    childSnapshot_.reset();
+}
+
+ChildList GameObject::children() const {
+    static const auto kNone = std::make_shared<const std::vector<GameObject*>>();
+    if (children_.empty()) return ChildList(kNone);
+    if (!childSnapshot_) childSnapshot_ = std::make_shared<const std::vector<GameObject*>>(children_);
+    return ChildList(childSnapshot_);
 }
 
 GameObject& GameObject::child(size_t index) const {

@@ -2,9 +2,9 @@
 // content: every reference, component, handler and asset was checked by
 // scene_parse.cpp. Order: camera; every object (depth-first, authored order)
 // with its transform and components; click listeners; active flags and
-// kept-alive roots; then every behaviour is created and all of their fields
-// bound, and only then are they added and woken (World::awaken) in authored
-// order.
+// kept-alive roots; then the fields of every behaviour (made when the scene
+// was prepared) are bound, and only then are they added and woken
+// (World::awaken) in authored order.
 
 #include <memory>
 
@@ -148,7 +148,8 @@ void bindClick(Button& button, const ClickDesc& click, GameObject& target, World
 
 }  // namespace
 
-void buildScene(const SceneDesc& desc, std::span<const Sprite> sprites, std::span<const Sound> sounds, World& world) {
+void buildScene(const SceneDesc& desc, std::span<const Sprite> sprites, std::span<const Sound> sounds,
+                std::vector<std::unique_ptr<Behaviour>> made, World& world) {
     const Camera defaults;
     Camera& camera = world.camera();
     camera.orthographicSize = desc.cameraSize.value_or(defaults.orthographicSize);
@@ -185,14 +186,12 @@ void buildScene(const SceneDesc& desc, std::span<const Sprite> sprites, std::spa
     }
 
     // All fields of the scene are bound before the first behaviour wakes.
-    std::vector<std::unique_ptr<Behaviour>> made;
-    made.reserve(desc.behaviourCount);
+    std::size_t boundCount = 0;
     for (const ObjectDesc& o : desc.objects) {
         for (const BehaviourDesc& b : o.behaviours) {
-            std::unique_ptr<Behaviour> behaviour = b.cls->create();
-            if (b.enabled) behaviour->setEnabled(*b.enabled);
-            for (const FieldBinding& f : b.fields) f.info->set(*behaviour, std::visit(conv, f.value));
-            made.push_back(std::move(behaviour));
+            Behaviour& behaviour = *made[boundCount++];
+            if (b.enabled) behaviour.setEnabled(*b.enabled);
+            for (const FieldBinding& f : b.fields) f.info->set(behaviour, std::visit(conv, f.value));
         }
     }
     std::vector<Behaviour*> added;

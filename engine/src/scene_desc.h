@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -223,7 +224,9 @@ SceneDesc parseScene(std::string_view text, const std::string& label, const Pars
 
 // ---- building (scene_build.cpp) -----------------------------------------------
 
-// Builds a checked scene into the world. Cannot fail on content.
-void buildScene(const SceneDesc& desc, std::span<const Sprite> sprites, std::span<const Sound> sounds, World& world);
+// Builds a checked scene into the world, with the behaviours made when it was
+// prepared (one per BehaviourDesc, in authored order). Cannot fail on content.
+void buildScene(const SceneDesc& desc, std::span<const Sprite> sprites, std::span<const Sound> sounds,
+                std::vector<std::unique_ptr<Behaviour>> behaviours, World& world);
 
 }  // namespace engine::scene

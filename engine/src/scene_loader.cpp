@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/assets.h"
+#include "engine/behaviour.h"
 #include "engine/wav_info.h"
 #include "scene_desc.h"
 
@@ -12,17 +13,53 @@ namespace engine {
 
 namespace {
 
+// Every behaviour of the scene is made here, while the scene is prepared: a
+// class that cannot be made (its constructor throws) fails the load before
+// the running scene is touched.
+std::vector<std::unique_ptr<Behaviour>> makeBehaviours(const scene::SceneDesc& desc, const std::string& label) {
+    std::vector<std::unique_ptr<Behaviour>> made;
+    made.reserve(desc.behaviourCount);
+    for (const scene::ObjectDesc& o : desc.objects) {
+        for (const scene::BehaviourDesc& b : o.behaviours) {
+            try {
+                made.push_back(b.cls->create());
+            } catch (const std::exception& e) {
+                throw scene::SceneError(label + ": behaviour \"" + b.cls->typeName + "\" of object \"" + o.name +
+                                        "\" cannot be made: " + e.what());
+            }
+        }
+    }
+    return made;
+}
+
 class FileScene : public PreparedScene {
 public:
-    FileScene(scene::SceneDesc desc, std::vector<Sprite> sprites, std::vector<Sound> sounds)
-        : desc_(std::move(desc)), sprites_(std::move(sprites)), sounds_(std::move(sounds)) {}
-    void instantiate(World& world) override { scene::buildScene(desc_, sprites_, sounds_, world); }
+    FileScene(scene::SceneDesc desc, std::vector<std::unique_ptr<Behaviour>> behaviours, std::string label)
+        : desc_(std::move(desc)), behaviours_(std::move(behaviours)), label_(std::move(label)) {}
+    // Only a scene that passed every check reaches the asset table.
+    void addAssets(AssetTable& assets) {
+        sprites_.reserve(desc_.sprites.size());
+        for (const scene::SpriteFile& s : desc_.sprites) sprites_.push_back(assets.addSprite(s.name, s.path));
+        sounds_.reserve(desc_.sounds.size());
+        for (const scene::SoundFile& s : desc_.sounds)
+            sounds_.push_back(assets.addSound(s.name, s.path, s.lengthSeconds));
+    }
+    void instantiate(World& world) override {
+        std::vector<std::unique_ptr<Behaviour>> made = std::move(behaviours_);
+        behaviours_.clear();
+        // A second build of the same prepared scene (tools, benchmarks) makes them anew.
+        if (made.size() != desc_.behaviourCount) made = makeBehaviours(desc_, label_);
+        scene::buildScene(desc_, sprites_, sounds_, std::move(made), world);
+    }
 
 private:
     scene::SceneDesc desc_;
+    std::vector<std::unique_ptr<Behaviour>> behaviours_;
+    std::string label_;
     std::vector<Sprite> sprites_;
     std::vector<Sound> sounds_;
 };
+
 
 bool plainSceneName(std::string_view name) {
     return !name.empty() && name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
@@ -103,15 +140,10 @@ std::unique_ptr<PreparedScene> SceneLoader::prepareText(std::string_view text, s
         env.registry = &registry_;
         env.soundLength = [this](const std::filesystem::path& file) { return soundLength(file); };
         scene::SceneDesc desc = scene::parseScene(text, label, env);
-        // Only a scene that passed every check reaches the asset table.
-        std::vector<Sprite> sprites;
-        sprites.reserve(desc.sprites.size());
-        for (const scene::SpriteFile& s : desc.sprites) sprites.push_back(assets_.addSprite(s.name, s.path));
-        std::vector<Sound> sounds;
-        sounds.reserve(desc.sounds.size());
-        for (const scene::SoundFile& s : desc.sounds)
-            sounds.push_back(assets_.addSound(s.name, s.path, s.lengthSeconds));
-        return std::make_unique<FileScene>(std::move(desc), std::move(sprites), std::move(sounds));
+        std::vector<std::unique_ptr<Behaviour>> behaviours = makeBehaviours(desc, label);
+        auto prepared = std::make_unique<FileScene>(std::move(desc), std::move(behaviours), label);
+        prepared->addAssets(assets_);
+        return prepared;
     } catch (const scene::SceneError& e) {
         error = e.what();
     } catch (const std::exception& e) {

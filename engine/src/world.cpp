@@ -145,7 +145,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
     o.registered_ = true;
     if (parent != nullptr) {
         o.parent_ = parent;
-        parent->children_.push_back(&o);
+        parent->addChild(o);
         o.activeInHierarchy_ = parent->activeInHierarchy_;
     }
     objects_.push_back(std::move(owned));
@@ -213,7 +213,7 @@ void World::flushDestroyed() {
         if (!o.destroyRequested_) continue;
         tweens_->removeTweensOf(o);
         o.lifetime_->alive = false;
-        if (o.parent_ != nullptr && !o.parent_->destroyRequested_) std::erase(o.parent_->children_, &o);
+        if (o.parent_ != nullptr && !o.parent_->destroyRequested_) o.parent_->removeChild(o);
     }
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyRequested_; });
 }
@@ -389,15 +389,19 @@ void World::applySceneLoad(const std::string& name) {
 
     sceneName_ = name;
     ix.instantiating = true;
+    // A prepared scene cannot fail here (every check ran in prepare); should a
+    // provider's build throw all the same, the load is reported as failed.
+    failure = SceneProvider::Failure::None;
     try {
         prepared->instantiate(*this);
     } catch (const std::exception& e) {
         log_.error("error while building scene " + inQuotes(name) + ": " + e.what());
+        failure = SceneProvider::Failure::Invalid;
     }
     ix.instantiating = false;
     // Wake what the scene did not wake itself, in the order added.
     for (size_t i = 0; i < joining_.size(); ++i) awaken(*joining_[i]);
-    lastFailure_ = SceneProvider::Failure::None;
+    lastFailure_ = failure;
     for (size_t i = 0; i < observers_.size(); ++i) observers_[i]->onSceneLoaded(name);
 }
 

@@ -85,6 +85,30 @@ void World::physicsStep() {
     }
 }
 
+namespace {
+
+// An object still in play: active and not being destroyed.
+bool inPlay(const GameObject& o) { return o.activeInHierarchy() && !o.destroyRequested(); }
+
+bool colliderEnabled(const GameObject& o) {
+    const BoxCollider* c = o.find<BoxCollider>();
+    return c != nullptr && c->enabled;
+}
+
+}  // namespace
+
+// Events were found before any of them is delivered, so a callback may change
+// what a later event of the same step would reach. Each event is therefore
+// checked again at the moment of delivery, before every behaviour: the
+// receiver and the other object must still be in play, the colliders of a
+// trigger contact and the collider a particle hit must still be enabled, and
+// the behaviour must still be enabled and not removed.
+bool World::contactDeliverable(const GameObject& receiver, const BoxCollider* collider, const GameObject& other) const {
+    if (!inPlay(receiver) || !inPlay(other)) return false;
+    if (collider != nullptr) return collider->enabled && colliderEnabled(receiver);
+    return colliderEnabled(other);
+}
+
 void World::deliverContacts() {
     Index& ix = *index_;
     // The events buffer is not touched by the callbacks (no physics step runs
@@ -92,9 +116,9 @@ void World::deliverContacts() {
     for (size_t e = 0; e < ix.events.size(); ++e) {
         const Index::Event ev = ix.events[e];
         GameObject& receiver = *ev.receiver;
-        if (receiver.destroyRequested_) continue;
         const size_t count = receiver.behaviours_.size();
         for (size_t i = 0; i < count; ++i) {
+            if (!contactDeliverable(receiver, ev.collider, *ev.other)) break;
             Behaviour* b = receiver.behaviours_[i].get();
             if (b->removed_ || !b->joined_ || !b->enabled_) continue;
             if (ev.collider != nullptr) {

@@ -51,6 +51,9 @@ void World::processPointer() {
 void World::deliverPointer(GameObject& o, int kind) {
     const size_t count = o.behaviours_.size();
     for (size_t i = 0; i < count; ++i) {
+        // Checked before every behaviour: an earlier one may have deactivated
+        // or destroyed the object.
+        if (!o.activeInHierarchy_ || o.destroyRequested_) return;
         Behaviour* b = o.behaviours_[i].get();
         if (b->removed_ || !b->joined_ || !b->enabled_ || !b->wantsPointer()) continue;
         switch (kind) {

@@ -25,21 +25,21 @@ public:
         return cls;
     }
     void start() override {
-        if (failStart) find("nostart");
+        if (failStart) get("nostart");
     }
     void update() override {
         ++updates;
-        if (failUpdate) find("bar").get<Image>().setFillAmount(1);
+        if (failUpdate) get("bar").get<Image>().setFillAmount(1);
     }
     bool wantsPointer() const override { return true; }
     void onPointerDown() override { object().child(4); }
     void onTriggerEnter(BoxCollider&) override { throw std::runtime_error("boom"); }
-    void playButton() { find("loading"); }
+    void playButton() { get("loading"); }
     Sequence playwork() {
         ++steps;
         co_await seconds(0.5);
         ++steps;
-        find("bar");  // missing: ends this run
+        get("bar");  // missing: ends this run
         ++steps;
     }
 

@@ -143,5 +143,36 @@ TEST(Object, RefsTurnInvalidWhenTheObjectIsFreed) {
     EXPECT_EQ(messageOf([&] { ref.checked(); }), "a scene field refers to a destroyed object");
 }
 
+// A walk over children() sees the children as they were when it began: a
+// child moved away, children created and the list growing under the walk
+// change nothing in it; the next walk sees them.
+TEST(Object, AWalkOverTheChildrenSeesThemAsTheyWereWhenItBegan) {
+    World world;
+    GameObject& parent = world.createObject("parent");
+    GameObject& elsewhere = world.createObject("elsewhere");
+    for (int i = 0; i < 3; ++i) world.createObject("kid" + std::to_string(i), &parent);
+    std::vector<std::string> seen;
+    for (GameObject* child : parent.children()) {
+        seen.push_back(child->name());
+        if (child->name() == "kid0") {
+            child->setParent(&elsewhere);
+            for (int k = 0; k < 40; ++k) world.createObject("late", &parent);
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"kid0", "kid1", "kid2"}));
+    const ChildList now = parent.children();
+    ASSERT_EQ(now.size(), 42u);
+    EXPECT_EQ(now[0]->name(), "kid1");
+    EXPECT_EQ(now[2]->name(), "late");
+    EXPECT_EQ(elsewhere.children().size(), 1u);
+    // A child destroyed during a walk stays in it, marked as going.
+    int going = 0;
+    for (GameObject* child : parent.children()) {
+        if (child == now[0]) world.destroy(*now[1]);
+        going += child->destroyRequested() ? 1 : 0;
+    }
+    EXPECT_EQ(going, 1);
+}
+
 }  // namespace
 }  // namespace engine

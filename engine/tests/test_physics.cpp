@@ -20,8 +20,12 @@ public:
         j_->push_back(object().name() + " enter " + other.object().name());
         if (onEnter) onEnter(*this, other);
     }
-    void onParticleCollision(GameObject& other) override { j_->push_back(object().name() + " hit " + other.name()); }
+    void onParticleCollision(GameObject& other) override {
+        j_->push_back(object().name() + " hit " + other.name());
+        if (onHit) onHit(*this, other);
+    }
     std::function<void(Sensor&, BoxCollider&)> onEnter;
+    std::function<void(Sensor&, GameObject&)> onHit;
 
 private:
     Journal* j_;
@@ -169,6 +173,86 @@ TEST_F(PhysicsTest, SameSeedSameParticles) {
     };
     EXPECT_EQ(run(7), run(7));
     EXPECT_NE(run(7), run(8));
+}
+
+// Every contact of a step is found before the first is delivered; each is
+// checked again at the moment of delivery. A comb over three dots and two
+// hands over one bubble: what the actor's first contact takes out of play
+// gets no later contact of the same step.
+TEST(ContactDelivery, WhatAnEarlierCallbackTookOutOfPlayGetsNoLaterContactOfTheStep) {
+    struct Case {
+        const char* name;
+        const char* actor;  // acts in its first contact
+        std::function<void(Sensor&, BoxCollider&)> act;
+        Journal expected;
+    };
+    const Journal combOnce{"comb enter dot1", "hand1 enter bubble", "hand2 enter bubble"};
+    const Journal bubbleOnce{"comb enter dot1", "comb enter dot2", "comb enter dot3", "hand1 enter bubble"};
+    const Case cases[] = {
+        {"nothing", "comb", [](Sensor&, BoxCollider&) {},
+         {"comb enter dot1", "comb enter dot2", "comb enter dot3", "hand1 enter bubble", "hand2 enter bubble"}},
+        {"its own collider disabled", "comb",
+         [](Sensor& s, BoxCollider&) { s.object().get<BoxCollider>().enabled = false; }, combOnce},
+        {"its object deactivated", "comb", [](Sensor& s, BoxCollider&) { s.object().setActive(false); }, combOnce},
+        {"its object destroyed", "comb", [](Sensor& s, BoxCollider&) { s.world().destroy(s.object()); }, combOnce},
+        {"its behaviour disabled", "comb", [](Sensor& s, BoxCollider&) { s.setEnabled(false); }, combOnce},
+        {"the other's collider disabled", "hand1", [](Sensor&, BoxCollider& other) { other.enabled = false; },
+         bubbleOnce},
+        {"the other deactivated", "hand1", [](Sensor&, BoxCollider& other) { other.object().setActive(false); },
+         bubbleOnce},
+        {"the other destroyed", "hand1", [](Sensor& s, BoxCollider& other) { s.world().destroy(other.object()); },
+         bubbleOnce},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorldHarness h;
+        Journal j;
+        auto box = [&](const std::string& name, float x, bool sensor) {
+            GameObject& o = h.world.createObject(name);
+            o.transform().setPosition({x, 0, 0});
+            o.add<BoxCollider>();
+            if (sensor) o.addBehaviour<Sensor>(j);
+        };
+        box("comb", 0, true);
+        for (int i = 1; i <= 3; ++i) box("dot" + std::to_string(i), 0.1f * static_cast<float>(i), false);
+        box("hand1", 9.2f, true);  // both hands overlap the bubble, not each other
+        box("hand2", 10.8f, true);
+        box("bubble", 10, false);
+        bool acted = false;
+        h.world.get(c.actor).findBehaviour<Sensor>()->onEnter = [&c, &acted](Sensor& s, BoxCollider& other) {
+            if (acted) return;
+            acted = true;
+            c.act(s, other);
+        };
+        h.step();
+        EXPECT_EQ(j, c.expected);
+    }
+}
+
+// Particles of one step that hit a bubble whose collider the first hit
+// disabled are not reported: it counts once.
+TEST(ContactDelivery, AParticleHitIsNotReportedOnceTheHitColliderWasDisabled) {
+    WorldHarness h;
+    Journal j;
+    GameObject& shower = h.world.createObject("shower");
+    shower.addBehaviour<Sensor>(j).onHit = [](Sensor&, GameObject& other) {
+        other.get<BoxCollider>().enabled = false;
+    };
+    ParticleSystem& ps = shower.add<ParticleSystem>();
+    ps.direction = 0;
+    ps.spread = 0;
+    ps.speed = 6;
+    ps.emissionRate = 0;
+    ps.burst = 3;  // three particles side by side: they hit in the same step
+    ps.lifetime = 5;
+    ps.collides = true;
+    GameObject& bubble = h.world.createObject("buble1");
+    bubble.transform().setPosition({1, 0, 0});
+    bubble.add<BoxCollider>().isTrigger = false;
+    h.step();
+    ps.play();
+    h.step(30);
+    EXPECT_EQ(j, (Journal{"shower hit buble1"}));
 }
 
 }  // namespace

@@ -249,5 +249,37 @@ TEST_F(ButtonTest, ATextRectangleAlsoServes) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"label"}));
 }
 
+// What an earlier callback did is seen at the moment of delivery: an object
+// deactivated or destroyed by its first behaviour's press gets nothing more,
+// from none of its behaviours; one deactivated while held gets no drag and no
+// release.
+TEST_F(PointerTest, AnObjectTakenOutOfPlayGetsNoFurtherPointerEvents) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject&)> onFirstDown;  // or, when null, deactivated after the press
+    };
+    const Case cases[] = {
+        {"deactivated at the press", [](GameObject& o) { o.setActive(false); }},
+        {"destroyed at the press", [](GameObject& o) { o.world().destroy(o); }},
+        {"deactivated while held", nullptr},
+    };
+    float x = -2.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        j.clear();
+        GameObject& o = tool("first", x, 0);
+        o.addBehaviour<Grab>("second", j);
+        if (c.onFirstDown) o.findBehaviour<Grab>()->onDown = [&c](Grab& g) { c.onFirstDown(g.object()); };
+        h.step();
+        press(x, 0);
+        if (!c.onFirstDown) o.setActive(false);
+        hold(2);
+        release();
+        const Journal expected = c.onFirstDown ? Journal{"first down"} : Journal{"first down", "second down"};
+        EXPECT_EQ(j, expected);
+        x += 2.0f;
+    }
+}
+
 }  // namespace
 }  // namespace engine

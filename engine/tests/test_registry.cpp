@@ -105,5 +105,47 @@ TEST(Registry, KindNames) {
     EXPECT_EQ(componentKindOf<Button>(), ComponentKind::Button);
 }
 
+// One coroutine behind a family of named sequences (bound arguments), and a
+// sequence made by a lambda.
+class Steps : public ScriptBehaviour<Steps> {
+public:
+    static const BehaviourClass& describe() {
+        static const BehaviourClass cls = [] {
+            ClassBuilder<Steps> builder("Steps");
+            for (int k = 1; k <= 3; ++k) builder.sequence("sound" + std::to_string(k), &Steps::sound, k);
+            builder.sequence("leave", &Steps::leave, std::string("SelectionScene"), 2.0);
+            builder.sequence("levelchng", [](Steps& s) { return s.leave("HairSelectionScene", 0.5); });
+            return builder.build();
+        }();
+        return cls;
+    }
+    std::vector<std::string> log;
+    Sequence sound(int step) {
+        log.push_back("sound " + std::to_string(step));
+        co_return;
+    }
+    Sequence leave(std::string scene, double after) {
+        log.push_back("leave for " + scene + " after " + std::to_string(after));
+        co_return;
+    }
+};
+
+TEST(Registry, SequencesWithBoundArgumentsAndLambdas) {
+    const BehaviourClass& cls = Steps::describe();
+    std::vector<std::string> names;
+    for (const SequenceInfo& s : cls.sequences) names.push_back(s.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"sound1", "sound2", "sound3", "leave", "levelchng"}));
+    Steps steps;
+    for (const char* name : {"sound3", "sound1", "leave", "levelchng"}) {
+        Sequence seq = cls.sequence(name)->make(steps);
+        Sequence::Handle h = seq.release();
+        h.resume();  // the first segment
+        EXPECT_TRUE(h.done());
+        h.destroy();
+    }
+    EXPECT_EQ(steps.log, (std::vector<std::string>{"sound 3", "sound 1", "leave for SelectionScene after 2.000000",
+                                                   "leave for HairSelectionScene after 0.500000"}));
+}
+
 }  // namespace
 }  // namespace engine

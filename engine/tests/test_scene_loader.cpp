@@ -406,5 +406,52 @@ TEST_F(SceneLoaderWorld, SoundFilesAreReadOncePerChange) {
     fs::remove_all(dir);
 }
 
+// A behaviour whose constructor throws.
+class Throws : public ScriptBehaviour<Throws> {
+public:
+    static const BehaviourClass& describe() {
+        static const BehaviourClass cls = ClassBuilder<Throws>("Throws").build();
+        return cls;
+    }
+    Throws() { throw ContentError("no settings for this class"); }
+};
+
+// Every behaviour is made while the scene is prepared: one that cannot be
+// made fails the load with a precise error, before the running scene is
+// touched.
+TEST_F(SceneLoaderWorld, ABehaviourThatCannotBeMadeFailsThePrepareAndTheOldSceneRuns) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() /
+                   ("salon-loader-throws-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    std::ofstream(dir / "scenes" / "first.json") << R"({"objects": [{"name": "keep"}]})";
+    std::ofstream(dir / "scenes" / "second.json")
+        << R"({"objects": [{"name": "fresh", "behaviours": [{"type": "Recorder", "fields": {"label": "r"}}]},
+                           {"name": "scenescript", "behaviours": [{"type": "Throws"}]}]})";
+    registry.add(Throws::describe());
+    AssetTable assets;
+    SceneLoader local(dir, registry, assets);
+    world.setSceneProvider(&local);
+    ASSERT_EQ(world.loadSceneNow("first"), SceneProvider::Failure::None);
+    GameObject* keep = world.find("keep");
+    ASSERT_NE(keep, nullptr);
+
+    logs.clear();
+    world.loadScene("second");
+    world.runFrame(0.0);
+    EXPECT_EQ(world.lastLoadFailure(), SceneProvider::Failure::Invalid);
+    ASSERT_EQ(logs.lines().size(), 1u);
+    EXPECT_EQ(logs.lines()[0].message, (dir / "scenes" / "second.json").string() +
+                                           ": behaviour \"Throws\" of object \"scenescript\" cannot be made: no "
+                                           "settings for this class");
+    EXPECT_EQ(world.sceneName(), "first");
+    EXPECT_EQ(world.find("keep"), keep);
+    EXPECT_EQ(world.find("fresh"), nullptr);
+    EXPECT_TRUE(Journal::get().awake.empty());
+    world.setSceneProvider(&loader);
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace engine

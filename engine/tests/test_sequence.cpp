@@ -394,7 +394,7 @@ public:
     }
     Sequence missing() {
         co_await seconds(0.5);
-        find("comb1").setActive(false);  // no such object: ContentError
+        get("comb1").setActive(false);  // no such object: ContentError
         log.push_back("never");
     }
     Sequence selfDestroy() {
@@ -480,6 +480,38 @@ TEST_F(WorldSequenceTest, DestroyingItsOwnObjectFromInsideASequence) {
 TEST_F(WorldSequenceTest, DumpNamesTheRunTheObjectAndTheType) {
     stepper->startSequence("playwork");
     EXPECT_EQ(world.sequences().dump(), (std::vector<std::string>{"playwork on spascene (Stepper) due at 1.000"}));
+}
+
+// A sequence that holds another object and another behaviour across a wait
+// holds them by Ref: once they are gone (the behaviour removed, the object
+// destroyed, each freed at the end of that frame) it sees them as dead, and
+// using one is a ContentError that ends the run, never a dangling access.
+class Holder : public Behaviour {
+public:
+    std::vector<std::string> log;
+    Sequence watch(Ref<GameObject> object, Ref<Stepper> stepper) {
+        for (int i = 0; i < 3; ++i) {
+            log.push_back(std::string(object ? "object" : "no object") + ", " + (stepper ? "stepper" : "no stepper"));
+            co_await seconds(0.5);
+        }
+        stepper->startSequence("playwork");  // gone: ContentError
+        log.push_back("never");
+    }
+};
+
+TEST_F(WorldSequenceTest, ObjectsAndBehavioursHeldAcrossAWaitAreSeenDeadOnceGone) {
+    GameObject& comb = world.createObject("comb1");
+    Holder& holder = world.createObject("holder").addBehaviour<Holder>();
+    holder.run(holder.watch(comb.ref(), refTo(*stepper)), "watch");
+    stepTo(10);
+    world.destroy(comb);
+    object->removeBehaviour(*stepper);
+    stepTo(100);
+    EXPECT_EQ(holder.log, (std::vector<std::string>{"object, stepper", "no object, no stepper", "no object, no stepper"}));
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_NE(capture.lines()[0].message.find("sequence watch: a scene field refers to a destroyed object"),
+              std::string::npos)
+        << capture.lines()[0].message;
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ public:
     void start() override { startSequence("eyework"); }
     void update() override {
         // What the scripts do every frame: lookups, the store, the fill bar.
-        GameObject& bar = find("bar");
+        GameObject& bar = get("bar");
         Image& image = bar.get<Image>();
         image.setFillAmount(image.fillAmount() + 0.005f);
         world().store().set("load", image.fillAmount() >= 1.0f ? 1 : 0);
@@ -34,7 +34,7 @@ public:
     }
     // The title's blink: hide, wait, show, wait, start itself again by name.
     Sequence eyework() {
-        GameObject& eye = find("eye");
+        GameObject& eye = get("eye");
         eye.setActive(false);
         co_await seconds(0.1);
         eye.setActive(true);

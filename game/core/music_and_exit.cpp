@@ -35,7 +35,7 @@ void exit_script::update() {
 }
 
 void exit_script::setTitleButtons(bool enabled) const {
-    for (const char* name : kTitleButtons) find(name).get<engine::Button>().enabled = enabled;
+    for (const char* name : kTitleButtons) get(name).get<engine::Button>().enabled = enabled;
 }
 
 void exit_script::exit_btns(int btn) {

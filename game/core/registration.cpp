@@ -1,29 +1,31 @@
 #include "game/registration.h"
 
-#include "engine/registry.h"
-#include "game/ads.h"
-#include "game/glow.h"
-#include "game/menus.h"
-#include "game/music_and_exit.h"
-#include "game/scene_flow.h"
-#include "game/store_links.h"
+// The game's modules, one entry per folder of game/: X(folder) stands for
+// game::folder::registerModule, defined in game/folder/module.cpp. A new
+// folder is one more entry here.
+#define SALON_GAME_MODULES(X) \
+    X(core)                   \
+    X(menus)                  \
+    X(ads)
 
 namespace game {
 
+#define SALON_DECLARE_MODULE(folder) \
+    namespace folder {               \
+    void registerModule(Registrar& registrar); \
+    }
+SALON_GAME_MODULES(SALON_DECLARE_MODULE)
+#undef SALON_DECLARE_MODULE
+
+void registerModules(Registrar& registrar) {
+#define SALON_REGISTER_MODULE(folder) folder::registerModule(registrar);
+    SALON_GAME_MODULES(SALON_REGISTER_MODULE)
+#undef SALON_REGISTER_MODULE
+}
+
 void registerBehaviours(engine::BehaviourRegistry& registry) {
-    // Game core and the store settings.
-    registry.add(loading::describe());
-    registry.add(BgSoundScript::describe());
-    registry.add(exit_script::describe());
-    registry.add(Orvel_GlowEffect::describe());
-    registry.add(Orvel_Glow_ForSprite::describe());
-    registry.add(StoreLinks::describe());
-    // Menus.
-    registry.add(MainScene::describe());
-    registry.add(SelectionScene::describe());
-    registry.add(HairSelectionScene::describe());
-    // Advertising.
-    registry.add(QuillonAds::describe());
+    Registrar registrar(registry);
+    registerModules(registrar);
 }
 
 }  // namespace game

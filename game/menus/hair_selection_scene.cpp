@@ -1,8 +1,19 @@
 #include "engine/world.h"
+#include "game/ads.h"
 #include "game/menus.h"
 #include "menus/menu_tweens.h"
 
 namespace game {
+
+const SceneFlow HairSelectionScene::kFlow{
+    .startAds = {StartAd::BannerTopLeft},
+    .voiceLine = "select_snd",
+    .onLoad = {.targets = {{&GameManager::hairenterscen1, "HairStyleScene1"},
+                           {&GameManager::hairenterscen2, "HairStyleScene2"},
+                           {&GameManager::hairenterscen3, "HairStyleScene3"},
+                           {&GameManager::hairenterscen4, "HairStyleScene4"}}},
+    .onBack = {.target = "SelectionScene"},
+};
 
 const engine::BehaviourClass& HairSelectionScene::describe() {
     static const engine::BehaviourClass cls = engine::ClassBuilder<HairSelectionScene>("HairSelectionScene")
@@ -16,10 +27,10 @@ const engine::BehaviourClass& HairSelectionScene::describe() {
                                                   .handler("hair2", &HairSelectionScene::hair2)
                                                   .handler("hair3", &HairSelectionScene::hair3)
                                                   .handler("hair4", &HairSelectionScene::hair4)
-                                                  .sequence("work1", &HairSelectionScene::work1)
-                                                  .sequence("work2", &HairSelectionScene::work2)
-                                                  .sequence("work3", &HairSelectionScene::work3)
-                                                  .sequence("work4", &HairSelectionScene::work4)
+                                                  .sequence("work1", &HairSelectionScene::work, &GameManager::hairenterscen1)
+                                                  .sequence("work2", &HairSelectionScene::work, &GameManager::hairenterscen2)
+                                                  .sequence("work3", &HairSelectionScene::work, &GameManager::hairenterscen3)
+                                                  .sequence("work4", &HairSelectionScene::work, &GameManager::hairenterscen4)
                                                   .build();
     return cls;
 }
@@ -40,6 +51,13 @@ void HairSelectionScene::setUp() {
 
 // Step 3, after the caption leaves: the background sparkles.
 void HairSelectionScene::captionOut() { bg_p->play(); }
+
+engine::Sequence HairSelectionScene::work(bool GameManager::*flag) {
+    co_await engine::seconds(1);
+    showLoadingOverlay();
+    GameManager::Instance().*flag = true;
+    QuillonAds::Show_Interstatial(world());
+}
 
 void HairSelectionScene::choose(std::string_view sequence) {
     startSequence(sequence);

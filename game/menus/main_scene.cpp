@@ -5,6 +5,13 @@
 
 namespace game {
 
+const SceneFlow MainScene::kFlow{
+    .startAds = {StartAd::BannerTopLeft},
+    .voiceLine = "wlcm_snd",
+    .onLoad = {.targets = {{.scene = "SelectionScene"}}},
+    .onBack = {},  // the exit prompt takes the back key
+};
+
 const engine::BehaviourClass& MainScene::describe() {
     static const engine::BehaviourClass cls = engine::ClassBuilder<MainScene>("MainScene")
                                                   .field("title", &MainScene::title)
@@ -31,7 +38,7 @@ const engine::BehaviourClass& MainScene::describe() {
 // Step 1, after the common part: the music, the rocking buttons, the shaking
 // title, the blink and the sparkles.
 void MainScene::setUp() {
-    engine::AudioSource& music = find("bg_snd").get<engine::AudioSource>();
+    engine::AudioSource& music = get("bg_snd").get<engine::AudioSource>();
     if (!music.isPlaying()) music.play();
 
     menus::rock(*play, -20.0f, 50.0f);
@@ -55,7 +62,11 @@ engine::Sequence MainScene::eyework() {
     startSequence("eyework");
 }
 
-void MainScene::playChime() { scmp->play(); }
+engine::Sequence MainScene::playwork() {
+    co_await engine::seconds(2);
+    scmp->play();
+    showLoadingOverlay();
+}
 
 void MainScene::playButton() {
     clicksnd->play();

@@ -4,6 +4,17 @@
 
 namespace game {
 
+const SceneFlow SelectionScene::kFlow{
+    .startAds = {StartAd::BannerTopLeft},
+    .voiceLine = "select_snd",
+    .onLoad = {.interstitial = true,
+               .targets = {{&GameManager::enterscen1, "SpaScene"},
+                           {&GameManager::enterscen2, "MakeupScene"},
+                           {&GameManager::enterscen3, "DressupScene"},
+                           {&GameManager::enterscen4, "HairSelectionScene"}}},
+    .onBack = {.interstitial = true, .target = "MainScene"},
+};
+
 const engine::BehaviourClass& SelectionScene::describe() {
     static const engine::BehaviourClass cls = engine::ClassBuilder<SelectionScene>("SelectionScene")
                                                   .field("title", &SelectionScene::title)
@@ -16,10 +27,10 @@ const engine::BehaviourClass& SelectionScene::describe() {
                                                   .handler("makeupbtn", &SelectionScene::makeupbtn)
                                                   .handler("dressupbtn", &SelectionScene::dressupbtn)
                                                   .handler("hairstylebtn", &SelectionScene::hairstylebtn)
-                                                  .sequence("btnwork1", &SelectionScene::btnwork1)
-                                                  .sequence("btnwork2", &SelectionScene::btnwork2)
-                                                  .sequence("btnwork3", &SelectionScene::btnwork3)
-                                                  .sequence("btnwork4", &SelectionScene::btnwork4)
+                                                  .sequence("btnwork1", &SelectionScene::btnwork, &GameManager::enterscen1)
+                                                  .sequence("btnwork2", &SelectionScene::btnwork, &GameManager::enterscen2)
+                                                  .sequence("btnwork3", &SelectionScene::btnwork, &GameManager::enterscen3)
+                                                  .sequence("btnwork4", &SelectionScene::btnwork, &GameManager::enterscen4)
                                                   .build();
     return cls;
 }
@@ -38,6 +49,12 @@ void SelectionScene::setUp() {
     gm.enterscen2 = false;
     gm.enterscen3 = false;
     gm.enterscen4 = false;
+}
+
+engine::Sequence SelectionScene::btnwork(bool GameManager::*flag) {
+    co_await engine::seconds(2);
+    showLoadingOverlay();
+    GameManager::Instance().*flag = true;
 }
 
 void SelectionScene::choose(std::string_view sequence) {

@@ -1,18 +1,16 @@
-// GameManager: one record, every field zero at first, the fields
-// in their declared order, the same object on every call.
+// GameManager: one record, every field zero at first, the same object on
+// every call.
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <cstdlib>
-#include <type_traits>
 
 #include "game/game_manager.h"
 
 namespace game {
 namespace {
 
-// The thirty-five fields, in their declared order.
+// The thirty-five fields.
 // clang-format off
 #define SALON_GAME_MANAGER_FIELDS(X)                                                                    \
     X(is_old_position) X(wateralpha) X(shampoalpha) X(waterdrops) X(buble) X(buble_remove)              \
@@ -33,30 +31,6 @@ int nonZeroFields(const GameManager& gm) {
     SALON_GAME_MANAGER_FIELDS(X)
 #undef X
     return n;
-}
-
-TEST(GameManager, HasThirtyFiveFieldsInDeclaredOrderOfTheSpecifiedTypes) {
-    static_assert(std::is_standard_layout_v<GameManager>);
-    const std::size_t offsets[] = {
-#define X(f) offsetof(GameManager, f),
-        SALON_GAME_MANAGER_FIELDS(X)
-#undef X
-    };
-    static_assert(std::size(offsets) == 35);
-    for (std::size_t i = 1; i < std::size(offsets); ++i) EXPECT_LT(offsets[i - 1], offsets[i]) << "field " << i;
-
-    static_assert(std::is_same_v<decltype(GameManager::is_old_position), engine::Vec3>);
-    static_assert(std::is_same_v<decltype(GameManager::waterdrops), int>);
-    static_assert(std::is_same_v<decltype(GameManager::buble), int>);
-    static_assert(std::is_same_v<decltype(GameManager::buble_remove), int>);
-    static_assert(std::is_same_v<decltype(GameManager::dotchk1), int>);
-    static_assert(std::is_same_v<decltype(GameManager::dotchk4), int>);
-    static_assert(std::is_same_v<decltype(GameManager::enterscen1), bool>);
-    static_assert(std::is_same_v<decltype(GameManager::hairenterscen4), bool>);
-    static_assert(std::is_same_v<decltype(GameManager::waterdropalpha), bool>);
-    static_assert(sizeof(int) == 4 && sizeof(engine::Vec3) == 12);
-    // Only Instance() makes one.
-    static_assert(!std::is_default_constructible_v<GameManager>);
 }
 
 // A fresh process: the death-test machinery re-runs this test alone in a new

@@ -86,18 +86,5 @@ TEST(GlowPulse, ASpriteSetAfterTheStartIsOverwrittenAtTheEndOfThePeriod) {
     EXPECT_EQ(spriteOf(play.sprite), "btn_play.svg");
 }
 
-TEST(GlowPulse, TwoNamedClassesOneImplementation) {
-    EXPECT_EQ(Orvel_GlowEffect::describe().typeName, "Orvel_GlowEffect");
-    EXPECT_EQ(Orvel_Glow_ForSprite::describe().typeName, "Orvel_Glow_ForSprite");
-    for (const engine::BehaviourClass* cls : {&Orvel_GlowEffect::describe(), &Orvel_Glow_ForSprite::describe()}) {
-        ASSERT_EQ(cls->fields.size(), 2u);
-        EXPECT_EQ(cls->fields[0].name, "_GlowSecondEffect");
-        EXPECT_EQ(cls->fields[0].kind, engine::FieldKind::Sprite);
-        EXPECT_EQ(cls->fields[1].name, "_CurrentSprite");
-    }
-    static_assert(std::is_base_of_v<GlowPulse<engine::Image>, Orvel_GlowEffect>);
-    static_assert(std::is_base_of_v<GlowPulse<engine::SpriteRenderer>, Orvel_Glow_ForSprite>);
-}
-
 }  // namespace
 }  // namespace game

@@ -1,5 +1,5 @@
-// The common scene behaviour: the table rows, the loading bar, the
-// "load" flag at a scene's entry, the stored keys.
+// The common scene behaviour: the loading bar, the "load" flag at a
+// scene's entry, the stored keys.
 
 #include <gtest/gtest.h>
 
@@ -14,56 +14,6 @@ namespace game {
 namespace {
 
 using testing::Game;
-
-TEST(SceneFlowTable, HasTheTenScenesWithTheirValues) {
-    std::vector<std::string_view> scenes;
-    for (const SceneFlowRow& row : sceneFlowTable()) scenes.push_back(row.scene);
-    EXPECT_EQ(scenes, (std::vector<std::string_view>{"MainScene", "SelectionScene", "SpaScene", "MakeupScene",
-                                                     "DressupScene", "HairSelectionScene", "HairStyleScene1",
-                                                     "HairStyleScene2", "HairStyleScene3", "HairStyleScene4"}));
-    const SceneFlowRow& main = sceneFlow("MainScene");
-    EXPECT_FALSE(main.backKey);
-    EXPECT_FALSE(main.loadInterstitial);
-    ASSERT_EQ(main.loadTargets.size(), 1u);
-    EXPECT_EQ(main.loadTargets[0].scene, "SelectionScene");
-    EXPECT_EQ(main.voiceLine, "wlcm_snd");
-
-    const SceneFlowRow& makeup = sceneFlow("MakeupScene");
-    ASSERT_EQ(makeup.startAds.size(), 2u);
-    EXPECT_EQ(makeup.startAds[0], StartAd::Interstitial);
-    EXPECT_EQ(makeup.startAds[1], StartAd::BannerTopLeft);
-    EXPECT_EQ(sceneFlow("SpaScene").startAds.size(), 1u);
-    EXPECT_TRUE(sceneFlow("HairStyleScene1").backInterstitial);
-    EXPECT_FALSE(sceneFlow("HairStyleScene2").backInterstitial);
-    EXPECT_EQ(sceneFlow("HairStyleScene3").loadTargets[0].scene, "SelectionScene");
-    EXPECT_EQ(sceneFlow("HairStyleScene2").loadTargets[0].scene, "HairSelectionScene");
-
-    const SceneFlowRow& selection = sceneFlow("SelectionScene");
-    ASSERT_EQ(selection.loadTargets.size(), 4u);
-    EXPECT_EQ(selection.loadTargets[0].flag, &GameManager::enterscen1);
-    EXPECT_EQ(selection.loadTargets[3].scene, "HairSelectionScene");
-    EXPECT_THROW(sceneFlow("NoScene"), std::out_of_range);
-}
-
-TEST(SceneFlowTable, SceneChangeSequencesByName) {
-    auto names = [](std::string_view scene) {
-        std::vector<std::string_view> out;
-        for (const SceneChange& c : sceneFlow(scene).changes) out.push_back(c.name);
-        return out;
-    };
-    EXPECT_EQ(names("MainScene"), std::vector<std::string_view>{"playwork"});
-    EXPECT_EQ(names("SelectionScene"), (std::vector<std::string_view>{"btnwork1", "btnwork2", "btnwork3", "btnwork4"}));
-    EXPECT_EQ(names("HairSelectionScene"), (std::vector<std::string_view>{"work1", "work2", "work3", "work4"}));
-    EXPECT_EQ(names("DressupScene"), std::vector<std::string_view>{"homebtnwork"});
-    EXPECT_EQ(names("MakeupScene"), (std::vector<std::string_view>{"levelchng1", "levelchng2"}));
-    EXPECT_EQ(names("HairStyleScene4"), std::vector<std::string_view>{"levelchng"});
-    const auto& homebtnwork = sceneFlow("DressupScene").changes[0].steps;
-    ASSERT_EQ(homebtnwork.size(), 3u);
-    EXPECT_EQ(homebtnwork[0].kind, ChangeStep::Kind::Wait);
-    EXPECT_DOUBLE_EQ(homebtnwork[0].seconds, 1.2);
-    EXPECT_EQ(homebtnwork[1].kind, ChangeStep::Kind::Interstitial);
-    EXPECT_EQ(homebtnwork[2].kind, ChangeStep::Kind::ShowOverlay);
-}
 
 TEST(LoadingBar, FillsIn201FramesAndWritesLoadEveryFrameWhileFull) {
     Game game;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
+#include "engine/lifetime.h"
 #include "engine/object.h"
 #include "engine/sequence.h"
 
@@ -21,7 +24,7 @@ class World;
 class Behaviour {
 public:
     Behaviour() = default;
-    virtual ~Behaviour() = default;
+    virtual ~Behaviour() { lifetime_->alive = false; }
     Behaviour(const Behaviour&) = delete;
     Behaviour& operator=(const Behaviour&) = delete;
 
@@ -63,8 +66,14 @@ public:
     // Starts a sequence directly. `name` must have static storage.
     void run(Sequence sequence, std::string_view name = "sequence");
 
-    // The first active object of that name; throws ContentError naming it.
-    GameObject& find(std::string_view name) const;
+    // Named lookup, as World::find and World::get: the first active object of
+    // that name; find returns nullptr when there is none, get throws
+    // ContentError naming it.
+    GameObject* find(std::string_view name) const;
+    GameObject& get(std::string_view name) const;
+
+    // Shared by the behaviour and every Ref to it (see refTo below).
+    const std::shared_ptr<Lifetime>& lifetime() const { return lifetime_; }
 
 private:
     friend class GameObject;
@@ -75,7 +84,18 @@ private:
     bool started_ = false;
     bool awoken_ = false;
     bool joined_ = false;  // in the frame's list (from the frame after it was added)
+    std::shared_ptr<Lifetime> lifetime_ = std::make_shared<Lifetime>();
 };
+
+// A checked reference to a behaviour, for holding one across a wait: it turns
+// invalid when the behaviour is freed (at the end of the frame in which it was
+// removed or its object destroyed), so a dead one is seen as dead instead of
+// dangling. (GameObject::refTo is for components, which live as long as their
+// object.)
+template <class B>
+requires std::is_base_of_v<Behaviour, B> Ref<B> refTo(B& behaviour) {
+    return Ref<B>(&behaviour, behaviour.lifetime());
+}
 
 // Convenience base: ties a script class to its static description.
 //

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "engine/components.h"
@@ -53,6 +54,26 @@ private:
     Vec3 localScale_{1.0f, 1.0f, 1.0f};
 };
 
+// The children of an object as they were when GameObject::children() was
+// called. A walk over it is not disturbed by objects created, re-parented or
+// destroyed meanwhile (a destroyed child stays in memory until the end of the
+// frame and says so through destroyRequested()). Use it within one callback;
+// across a wait, hold Ref<GameObject>s. Taking it does not allocate while the
+// children stay the same.
+class ChildList {
+public:
+    using List = std::vector<GameObject*>;
+    explicit ChildList(std::shared_ptr<const List> list) : list_(std::move(list)) {}
+    List::const_iterator begin() const { return list_->begin(); }
+    List::const_iterator end() const { return list_->end(); }
+    size_t size() const { return list_->size(); }
+    bool empty() const { return list_->empty(); }
+    GameObject* operator[](size_t index) const { return (*list_)[index]; }
+
+private:
+    std::shared_ptr<const List> list_;
+};
+
 // An object of a scene: a name, a tag, an active flag, children in authored
 // order, a transform, built-in components and behaviours. Objects are created
 // and destroyed only through the World.
@@ -86,7 +107,8 @@ public:
     size_t childCount() const { return children_.size(); }
     // Throws ContentError naming this object when the index is outside.
     GameObject& child(size_t index) const;
-    const std::vector<GameObject*>& children() const { return children_; }
+    // The children in authored order, as a snapshot (see ChildList).
+    ChildList children() const;
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -152,7 +174,7 @@ public:
     // Checked references for scene fields and callbacks.
     Ref<GameObject> ref() { return Ref<GameObject>(this, lifetime_); }
     template <class C>
-    Ref<C> refTo(C& component) {
+    requires std::is_base_of_v<Component, C> Ref<C> refTo(C& component) {
         return Ref<C>(&component, lifetime_);
     }
     const std::shared_ptr<Lifetime>& lifetime() const { return lifetime_; }
@@ -162,6 +184,10 @@ private:
     [[noreturn]] void missingComponent(std::string_view component) const;
     static bool isRemoved(const Behaviour& b);
     void refreshActiveInHierarchy(bool parentActive);
+    // Every change of children_ goes through these, so that children()
+    // hands out a new snapshot afterwards.
+    void addChild(GameObject& child);
+    void removeChild(GameObject& child);
 
     World* world_;
     std::uint64_t order_;
@@ -176,6 +202,7 @@ private:
     bool joined_ = false;      // takes part in the frame (from the frame after its creation)
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
+    mutable std::shared_ptr<const std::vector<GameObject*>> childSnapshot_;  // made by children(), dropped on change
     Transform transform_;
     std::tuple<std::unique_ptr<SpriteRenderer>, std::unique_ptr<Image>, std::unique_ptr<Button>, std::unique_ptr<Text>,
                std::unique_ptr<AudioSource>, std::unique_ptr<ParticleSystem>, std::unique_ptr<BoxCollider>>

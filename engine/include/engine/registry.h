@@ -148,6 +148,30 @@ public:
         cls_.sequences.push_back({std::move(name), [method](Behaviour& b) { return (static_cast<T&>(b).*method)(); }});
         return *this;
     }
+    // A member coroutine with bound arguments, so that a family of named
+    // sequences shares one coroutine:
+    //     for (int k = 1; k <= 35; ++k) builder.sequence("sound" + std::to_string(k), &T::sound, k);
+    // The arguments are copied into the class description; the coroutine
+    // takes them by value (a reference parameter would be held across waits).
+    template <class... Params, class... Args>
+    requires(sizeof...(Params) > 0 && sizeof...(Params) == sizeof...(Args)) ClassBuilder& sequence(
+        std::string name, Sequence (T::*method)(Params...), Args... args) {
+        static_assert((!std::is_reference_v<Params> && ...),
+                      "a sequence with bound arguments takes them by value: a reference would be held across waits");
+        cls_.sequences.push_back(
+            {std::move(name), [method, ... bound = Params(std::move(args))](Behaviour& b) {
+                 return (static_cast<T&>(b).*method)(bound...);
+             }});
+        return *this;
+    }
+    // Any callable that makes the run from the behaviour, e.g. a lambda that
+    // calls a member coroutine: .sequence("levelchng", [](T& t) { return t.leave("SelectionScene"); })
+    template <class F>
+    requires std::is_invocable_r_v<Sequence, const F&, T&> ClassBuilder& sequence(std::string name, F make) {
+        cls_.sequences.push_back(
+            {std::move(name), [make = std::move(make)](Behaviour& b) { return make(static_cast<T&>(b)); }});
+        return *this;
+    }
 
     BehaviourClass build() { return std::move(cls_); }
 

@@ -33,18 +33,8 @@ struct WorldOptions {
 };
 
 // The running game: the loaded scene and the kept-alive objects, the clock,
-// and every service the scripts use. One thread.
-//
-// Frame order (runFrame):
-//   1. input: main-thread queue drained, pointer and back key read
-//   2. pointer callbacks (press, drag, release; button clicks)
-//   3. starts of behaviours that have not started
-//   4. per-frame callbacks (update)
-//   5. timed sequences resumed
-//   6. tweens advanced
-//   7. contacts and particles (physics step, then buffered events delivered)
-//   8. end of frame: deferred destroys and removals, then a requested scene load
-// Objects and behaviours created during a frame join from the next frame on.
+// and every service the scripts use. One thread. The order of a frame
+// (runFrame) and the rules of delivery are in docs/architecture.md.
 class World {
 public:
     explicit World(WorldOptions options = {});
@@ -66,9 +56,10 @@ public:
     // behaviours get nothing more from now on. Safe at any moment.
     void destroy(GameObject& object);
     // The first active object of that name in authored order, across the
-    // loaded scene and the kept-alive objects; O(1) on average.
+    // loaded scene and the kept-alive objects; O(1) on average. As everywhere
+    // in the engine, find returns nullptr when there is none and get throws
+    // ContentError ("no active object named \"x\"").
     GameObject* find(std::string_view name) const;
-    // As find, but throws ContentError ("no active object named \"x\"").
     GameObject& get(std::string_view name) const;
     // The one live behaviour of type B (nullptr when none).
     template <class B>
@@ -163,6 +154,7 @@ private:
     GameObject* hitTestButton(Vec2 world) const;
     void deliverPointer(GameObject& object, int kind);
     void deliverContacts();
+    bool contactDeliverable(const GameObject& receiver, const BoxCollider* collider, const GameObject& other) const;
 
     WorldOptions options_;
     Log log_;

@@ -1,8 +1,8 @@
 #pragma once
 
-// The menu scene scripts. What they share with
-// every scene script (start-sequence opening, per-frame check, loading
-// overlay, scene-change sequences) is in SceneScript and its table row.
+// The menu scene scripts. What they share with every scene script
+// (start-sequence opening, per-frame check, loading overlay) is in
+// SceneScript, driven by each class's kFlow.
 
 #include "engine/components.h"
 #include "engine/lifetime.h"
@@ -16,7 +16,7 @@ namespace game {
 class MainScene final : public SceneScriptOf<MainScene> {
 public:
     static const engine::BehaviourClass& describe();
-    MainScene() : SceneScriptOf("MainScene") {}
+    static const SceneFlow kFlow;
 
     // Fields, in declared order.
     engine::Ref<engine::GameObject> title;
@@ -36,18 +36,18 @@ public:
     void rateButton();
     void moreFunButton();
     engine::Sequence eyework();
-    engine::Sequence playwork() { return sceneChange("playwork"); }
+    // Wait 2 s; play `scmp`; show the loading overlay.
+    engine::Sequence playwork();
 
 protected:
     void setUp() override;
-    void playChime() override;
 };
 
 // The activity selection.
 class SelectionScene final : public SceneScriptOf<SelectionScene> {
 public:
     static const engine::BehaviourClass& describe();
-    SelectionScene() : SceneScriptOf("SelectionScene") {}
+    static const SceneFlow kFlow;
 
     engine::Ref<engine::GameObject> title;
     engine::Ref<engine::GameObject> spa;
@@ -60,10 +60,9 @@ public:
     void makeupbtn() { choose("btnwork2"); }
     void dressupbtn() { choose("btnwork3"); }
     void hairstylebtn() { choose("btnwork4"); }
-    engine::Sequence btnwork1() { return sceneChange("btnwork1"); }
-    engine::Sequence btnwork2() { return sceneChange("btnwork2"); }
-    engine::Sequence btnwork3() { return sceneChange("btnwork3"); }
-    engine::Sequence btnwork4() { return sceneChange("btnwork4"); }
+    // btnwork1 to btnwork4: wait 2 s; show the loading overlay; set the
+    // choice flag (enterscen1 to enterscen4).
+    engine::Sequence btnwork(bool GameManager::*flag);
 
 protected:
     void setUp() override;
@@ -76,7 +75,7 @@ private:
 class HairSelectionScene final : public SceneScriptOf<HairSelectionScene> {
 public:
     static const engine::BehaviourClass& describe();
-    HairSelectionScene() : SceneScriptOf("HairSelectionScene") {}
+    static const SceneFlow kFlow;
 
     engine::Ref<engine::GameObject> hairbtn1;
     engine::Ref<engine::GameObject> hairbtn2;
@@ -89,10 +88,9 @@ public:
     void hair2() { choose("work2"); }
     void hair3() { choose("work3"); }
     void hair4() { choose("work4"); }
-    engine::Sequence work1() { return sceneChange("work1"); }
-    engine::Sequence work2() { return sceneChange("work2"); }
-    engine::Sequence work3() { return sceneChange("work3"); }
-    engine::Sequence work4() { return sceneChange("work4"); }
+    // work1 to work4: wait 1 s; show the loading overlay; set the choice flag
+    // (hairenterscen1 to hairenterscen4); show an interstitial.
+    engine::Sequence work(bool GameManager::*flag);
 
 protected:
     void setUp() override;

@@ -1,26 +1,25 @@
 #pragma once
 
-// What every scene script does alike, written once and driven
-// by one table row per scene:
+// What every scene script does alike, written once and driven by the
+// script's flow settings (SceneFlow, the class's own kFlow):
 //
-//   - the three-step opening of the start sequence: the row's ad calls, the
-//     2:3 camera aspect, "load" = 0, the loading overlay (child 1 of the
-//     script's object) hidden, then the scene's own set-up; 1 s later the
-//     caption "text" slides in and the row's voice line plays; 3 s later the
-//     caption slides out, then the scene's own step-3 work;
+//   - the three-step opening of the start sequence: the ad calls, the 2:3
+//     camera aspect, "load" = 0, the loading overlay (child 1 of the script's
+//     object) hidden, then the scene's own set-up; 1 s later the caption
+//     "text" slides in and the voice line plays; 3 s later the caption slides
+//     out, then the scene's own step-3 work;
 //   - the per-frame check: the "load" test (interstitial? then "load" = 0 and
-//     a load for each target of the row whose choice flag is set) and then,
-//     in the same frame, the back-key test (interstitial? then the back
-//     target);
-//   - the scene-change sequences, as lists of steps;
+//     a load for each target whose choice flag is set) and then, in the same
+//     frame, the back-key test (interstitial? then the back target);
 //   - the loading bar behaviour `loading`.
 //
-// The per-scene differences are data (sceneFlowTable()); a scene script class
-// derives from SceneScript, names its row and adds its fields, handlers and
-// own set-up.
+// A scene script derives from SceneScriptOf<Itself>, defines
+// `static const SceneFlow kFlow` with designated initialisers, and adds its
+// fields, handlers, own set-up and scene-change sequences (ordinary
+// coroutines). See "How to add a scene" in docs/architecture.md.
 
-#include <span>
 #include <string_view>
+#include <vector>
 
 #include "engine/behaviour.h"
 #include "engine/registry.h"
@@ -29,66 +28,44 @@
 
 namespace game {
 
-class SceneScript;
-
 // The camera aspect every start sequence sets (2:3, portrait).
 inline constexpr float kPortraitAspect = 0.6666667f;
 
 enum class StartAd : unsigned char { BannerTopLeft, Interstitial };
 
-// A load the "load" test issues: unconditionally (flag == nullptr) or only
-// while that choice flag of the GameManager is set.
+// A load the "load" test issues: unconditionally (no flag) or only while
+// that choice flag of the GameManager is set.
 struct LoadTarget {
     bool GameManager::*flag = nullptr;
     std::string_view scene;
 };
 
-// One step of a scene-change sequence.
-struct ChangeStep {
-    enum class Kind : unsigned char {
-        Wait,          // wait `seconds`
-        Interstitial,  // QuillonAds::Show_Interstatial
-        ShowOverlay,   // activate the loading overlay (child 1 of the script's object)
-        SetFlag,       // set `flag` of the GameManager
-        Load,          // load `scene`
-        Chime,         // the scene's chime (SceneScript::playChime)
-    };
-    Kind kind = Kind::Wait;
-    double seconds = 0.0;
-    bool GameManager::*flag = nullptr;
-    std::string_view scene;
+// What the per-frame check does when "load" is 1.
+struct OnLoad {
+    bool interstitial = false;        // show an interstitial first
+    std::vector<LoadTarget> targets;  // then the loads, in this order
 };
 
-// A scene-change sequence by its name (the name it is started by).
-struct SceneChange {
-    std::string_view name;
-    std::span<const ChangeStep> steps;
+// What the per-frame check does while the back key is held.
+struct OnBack {
+    bool interstitial = false;  // show an interstitial first
+    std::string_view target;    // then load this; empty: no back-key test (the title)
 };
 
-// One scene's row of the scene tables.
-struct SceneFlowRow {
-    std::string_view scene;                   // the scene and its script's type name
-    std::span<const StartAd> startAds;        // step 1 of the start sequence
-    std::string_view voiceLine;               // named object played in step 2
-    bool loadInterstitial = false;            // "load" = 1: interstitial first
-    std::span<const LoadTarget> loadTargets;  // "load" = 1: the loads, in order
-    bool backKey = false;                     // false: no back-key test (the title)
-    bool backInterstitial = false;
-    std::string_view backTarget;
-    std::span<const SceneChange> changes;  // the scene-change sequences
+// A scene script's flow settings. The scene's name is the script's type name.
+struct SceneFlow {
+    std::vector<StartAd> startAds;  // step 1 of the start sequence, in order
+    std::string_view voiceLine;     // the named object whose audio plays in step 2
+    OnLoad onLoad;
+    OnBack onBack;
 };
-
-// The rows of all ten scenes.
-std::span<const SceneFlowRow> sceneFlowTable();
-// The row of a scene; throws std::out_of_range for a scene not in the table.
-const SceneFlowRow& sceneFlow(std::string_view scene);
 
 // Base of the scene scripts.
 class SceneScript : public engine::Behaviour {
 public:
-    explicit SceneScript(std::string_view scene);
+    explicit SceneScript(const SceneFlow& flow) : flow_(&flow) {}
 
-    const SceneFlowRow& flow() const { return *row_; }
+    const SceneFlow& flow() const { return *flow_; }
 
     // Starts the start sequence ("Start").
     void start() override;
@@ -106,26 +83,20 @@ protected:
     virtual void captionOut() {}
     // The scene's own per-frame work after the two tests.
     virtual void perFrame() {}
-    // The Chime step of a scene-change sequence (the title's `scmp`).
-    virtual void playChime();
-
-    // The scene-change sequence of this scene's row named `name`.
-    engine::Sequence sceneChange(std::string_view name);
 
 private:
     engine::Sequence opening();  // the start sequence
-    engine::Sequence runSteps(std::span<const ChangeStep> steps);
     void perFrameCheck();
 
-    const SceneFlowRow* row_;
+    const SceneFlow* flow_;
 };
 
-// Ties a scene script class to its class description (as
-// engine::ScriptBehaviour does for plain behaviours).
+// Ties a scene script class to its class description and its flow settings
+// (Derived::describe() and Derived::kFlow).
 template <class Derived>
 class SceneScriptOf : public SceneScript {
 public:
-    using SceneScript::SceneScript;
+    SceneScriptOf() : SceneScript(Derived::kFlow) {}
     const engine::BehaviourClass* behaviourClass() const override { return &Derived::describe(); }
 };
 
