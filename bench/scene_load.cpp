@@ -1,7 +1,8 @@
 // Loading a 300-object scene file: prepare (read, parse, check every
-// reference, field, handler, sprite and sound) and instantiate (create the
-// objects, set components, bind fields and clicks, add and wake behaviours),
-// separately and together as World::loadSceneNow does it.
+// reference, field, handler, sprite and sound; make the behaviours) and
+// instantiate (create the objects, set components, bind fields and clicks,
+// add and wake behaviours; a second build of one prepared scene makes its
+// behaviours anew), separately and together as World::loadSceneNow does it.
 //
 // The scene is written at start-up into a temporary content directory: 300
 // objects in 10 panels of 26 plus 35 stamped-out bubbles and 5 singles, with

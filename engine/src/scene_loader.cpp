@@ -60,7 +60,6 @@ private:
     std::vector<Sound> sounds_;
 };
 
-
 bool plainSceneName(std::string_view name) {
     return !name.empty() && name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
            name.find("..") == std::string_view::npos && name.find('\0') == std::string_view::npos;

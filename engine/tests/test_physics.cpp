@@ -189,7 +189,9 @@ TEST(ContactDelivery, WhatAnEarlierCallbackTookOutOfPlayGetsNoLaterContactOfTheS
     const Journal combOnce{"comb enter dot1", "hand1 enter bubble", "hand2 enter bubble"};
     const Journal bubbleOnce{"comb enter dot1", "comb enter dot2", "comb enter dot3", "hand1 enter bubble"};
     const Case cases[] = {
-        {"nothing", "comb", [](Sensor&, BoxCollider&) {},
+        {"nothing",
+         "comb",
+         [](Sensor&, BoxCollider&) {},
          {"comb enter dot1", "comb enter dot2", "comb enter dot3", "hand1 enter bubble", "hand2 enter bubble"}},
         {"its own collider disabled", "comb",
          [](Sensor& s, BoxCollider&) { s.object().get<BoxCollider>().enabled = false; }, combOnce},
@@ -235,9 +237,7 @@ TEST(ContactDelivery, AParticleHitIsNotReportedOnceTheHitColliderWasDisabled) {
     WorldHarness h;
     Journal j;
     GameObject& shower = h.world.createObject("shower");
-    shower.addBehaviour<Sensor>(j).onHit = [](Sensor&, GameObject& other) {
-        other.get<BoxCollider>().enabled = false;
-    };
+    shower.addBehaviour<Sensor>(j).onHit = [](Sensor&, GameObject& other) { other.get<BoxCollider>().enabled = false; };
     ParticleSystem& ps = shower.add<ParticleSystem>();
     ps.direction = 0;
     ps.spread = 0;

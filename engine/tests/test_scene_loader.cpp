@@ -421,8 +421,8 @@ public:
 // touched.
 TEST_F(SceneLoaderWorld, ABehaviourThatCannotBeMadeFailsThePrepareAndTheOldSceneRuns) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() /
-                   ("salon-loader-throws-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    fs::path dir =
+        fs::temp_directory_path() / ("salon-loader-throws-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     fs::remove_all(dir);
     fs::create_directories(dir / "scenes");
     std::ofstream(dir / "scenes" / "first.json") << R"({"objects": [{"name": "keep"}]})";

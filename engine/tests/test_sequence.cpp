@@ -507,7 +507,8 @@ TEST_F(WorldSequenceTest, ObjectsAndBehavioursHeldAcrossAWaitAreSeenDeadOnceGone
     world.destroy(comb);
     object->removeBehaviour(*stepper);
     stepTo(100);
-    EXPECT_EQ(holder.log, (std::vector<std::string>{"object, stepper", "no object, no stepper", "no object, no stepper"}));
+    EXPECT_EQ(holder.log,
+              (std::vector<std::string>{"object, stepper", "no object, no stepper", "no object, no stepper"}));
     ASSERT_EQ(capture.lines().size(), 1u);
     EXPECT_NE(capture.lines()[0].message.find("sequence watch: a scene field refers to a destroyed object"),
               std::string::npos)

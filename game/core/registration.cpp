@@ -10,8 +10,8 @@
 
 namespace game {
 
-#define SALON_DECLARE_MODULE(folder) \
-    namespace folder {               \
+#define SALON_DECLARE_MODULE(folder)           \
+    namespace folder {                         \
     void registerModule(Registrar& registrar); \
     }
 SALON_GAME_MODULES(SALON_DECLARE_MODULE)

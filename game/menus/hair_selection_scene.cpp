@@ -16,22 +16,23 @@ const SceneFlow HairSelectionScene::kFlow{
 };
 
 const engine::BehaviourClass& HairSelectionScene::describe() {
-    static const engine::BehaviourClass cls = engine::ClassBuilder<HairSelectionScene>("HairSelectionScene")
-                                                  .field("hairbtn1", &HairSelectionScene::hairbtn1)
-                                                  .field("hairbtn2", &HairSelectionScene::hairbtn2)
-                                                  .field("hairbtn3", &HairSelectionScene::hairbtn3)
-                                                  .field("hairbtn4", &HairSelectionScene::hairbtn4)
-                                                  .field("clicksnd", &HairSelectionScene::clicksnd)
-                                                  .field("bg_p", &HairSelectionScene::bg_p)
-                                                  .handler("hair1", &HairSelectionScene::hair1)
-                                                  .handler("hair2", &HairSelectionScene::hair2)
-                                                  .handler("hair3", &HairSelectionScene::hair3)
-                                                  .handler("hair4", &HairSelectionScene::hair4)
-                                                  .sequence("work1", &HairSelectionScene::work, &GameManager::hairenterscen1)
-                                                  .sequence("work2", &HairSelectionScene::work, &GameManager::hairenterscen2)
-                                                  .sequence("work3", &HairSelectionScene::work, &GameManager::hairenterscen3)
-                                                  .sequence("work4", &HairSelectionScene::work, &GameManager::hairenterscen4)
-                                                  .build();
+    static const engine::BehaviourClass cls =
+        engine::ClassBuilder<HairSelectionScene>("HairSelectionScene")
+            .field("hairbtn1", &HairSelectionScene::hairbtn1)
+            .field("hairbtn2", &HairSelectionScene::hairbtn2)
+            .field("hairbtn3", &HairSelectionScene::hairbtn3)
+            .field("hairbtn4", &HairSelectionScene::hairbtn4)
+            .field("clicksnd", &HairSelectionScene::clicksnd)
+            .field("bg_p", &HairSelectionScene::bg_p)
+            .handler("hair1", &HairSelectionScene::hair1)
+            .handler("hair2", &HairSelectionScene::hair2)
+            .handler("hair3", &HairSelectionScene::hair3)
+            .handler("hair4", &HairSelectionScene::hair4)
+            .sequence("work1", &HairSelectionScene::work, &GameManager::hairenterscen1)
+            .sequence("work2", &HairSelectionScene::work, &GameManager::hairenterscen2)
+            .sequence("work3", &HairSelectionScene::work, &GameManager::hairenterscen3)
+            .sequence("work4", &HairSelectionScene::work, &GameManager::hairenterscen4)
+            .build();
     return cls;
 }
 

@@ -16,22 +16,23 @@ const SceneFlow SelectionScene::kFlow{
 };
 
 const engine::BehaviourClass& SelectionScene::describe() {
-    static const engine::BehaviourClass cls = engine::ClassBuilder<SelectionScene>("SelectionScene")
-                                                  .field("title", &SelectionScene::title)
-                                                  .field("spa", &SelectionScene::spa)
-                                                  .field("makeup", &SelectionScene::makeup)
-                                                  .field("dressup", &SelectionScene::dressup)
-                                                  .field("hairstyle", &SelectionScene::hairstyle)
-                                                  .field("clicksnd", &SelectionScene::clicksnd)
-                                                  .handler("spabtn", &SelectionScene::spabtn)
-                                                  .handler("makeupbtn", &SelectionScene::makeupbtn)
-                                                  .handler("dressupbtn", &SelectionScene::dressupbtn)
-                                                  .handler("hairstylebtn", &SelectionScene::hairstylebtn)
-                                                  .sequence("btnwork1", &SelectionScene::btnwork, &GameManager::enterscen1)
-                                                  .sequence("btnwork2", &SelectionScene::btnwork, &GameManager::enterscen2)
-                                                  .sequence("btnwork3", &SelectionScene::btnwork, &GameManager::enterscen3)
-                                                  .sequence("btnwork4", &SelectionScene::btnwork, &GameManager::enterscen4)
-                                                  .build();
+    static const engine::BehaviourClass cls =
+        engine::ClassBuilder<SelectionScene>("SelectionScene")
+            .field("title", &SelectionScene::title)
+            .field("spa", &SelectionScene::spa)
+            .field("makeup", &SelectionScene::makeup)
+            .field("dressup", &SelectionScene::dressup)
+            .field("hairstyle", &SelectionScene::hairstyle)
+            .field("clicksnd", &SelectionScene::clicksnd)
+            .handler("spabtn", &SelectionScene::spabtn)
+            .handler("makeupbtn", &SelectionScene::makeupbtn)
+            .handler("dressupbtn", &SelectionScene::dressupbtn)
+            .handler("hairstylebtn", &SelectionScene::hairstylebtn)
+            .sequence("btnwork1", &SelectionScene::btnwork, &GameManager::enterscen1)
+            .sequence("btnwork2", &SelectionScene::btnwork, &GameManager::enterscen2)
+            .sequence("btnwork3", &SelectionScene::btnwork, &GameManager::enterscen3)
+            .sequence("btnwork4", &SelectionScene::btnwork, &GameManager::enterscen4)
+            .build();
     return cls;
 }
 

@@ -93,9 +93,7 @@ private:
 // dangling. (GameObject::refTo is for components, which live as long as their
 // object.)
 template <class B>
-requires std::is_base_of_v<Behaviour, B> Ref<B> refTo(B& behaviour) {
-    return Ref<B>(&behaviour, behaviour.lifetime());
-}
+requires std::is_base_of_v<Behaviour, B> Ref<B> refTo(B& behaviour) { return Ref<B>(&behaviour, behaviour.lifetime()); }
 
 // Convenience base: ties a script class to its static description.
 //

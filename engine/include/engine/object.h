@@ -174,9 +174,7 @@ public:
     // Checked references for scene fields and callbacks.
     Ref<GameObject> ref() { return Ref<GameObject>(this, lifetime_); }
     template <class C>
-    requires std::is_base_of_v<Component, C> Ref<C> refTo(C& component) {
-        return Ref<C>(&component, lifetime_);
-    }
+    requires std::is_base_of_v<Component, C> Ref<C> refTo(C& component) { return Ref<C>(&component, lifetime_); }
     const std::shared_ptr<Lifetime>& lifetime() const { return lifetime_; }
 
 private:

@@ -154,18 +154,17 @@ public:
     // The arguments are copied into the class description; the coroutine
     // takes them by value (a reference parameter would be held across waits).
     template <class... Params, class... Args>
-    requires(sizeof...(Params) > 0 && sizeof...(Params) == sizeof...(Args)) ClassBuilder& sequence(
-        std::string name, Sequence (T::*method)(Params...), Args... args) {
+    requires(sizeof...(Params) > 0 && sizeof...(Params) == sizeof...(Args))
+        ClassBuilder& sequence(std::string name, Sequence (T::*method)(Params...), Args... args) {
         static_assert((!std::is_reference_v<Params> && ...),
                       "a sequence with bound arguments takes them by value: a reference would be held across waits");
-        cls_.sequences.push_back(
-            {std::move(name), [method, ... bound = Params(std::move(args))](Behaviour& b) {
-                 return (static_cast<T&>(b).*method)(bound...);
-             }});
+        cls_.sequences.push_back({std::move(name), [method, ... bound = Params(std::move(args))](Behaviour& b) {
+                                      return (static_cast<T&>(b).*method)(bound...);
+                                  }});
         return *this;
     }
     // Any callable that makes the run from the behaviour, e.g. a lambda that
-    // calls a member coroutine: .sequence("levelchng", [](T& t) { return t.leave("SelectionScene"); })
+    // takes an argument from its state: .sequence("next", [](T& t) { return t.sound(t.step + 1); })
     template <class F>
     requires std::is_invocable_r_v<Sequence, const F&, T&> ClassBuilder& sequence(std::string name, F make) {
         cls_.sequences.push_back(
