@@ -1,0 +1,76 @@
+#pragma once
+
+// The drag pattern the spa tools, the make-up tools and the combs share.
+//
+// Press: the object's world position goes to GameManager::is_old_position
+// (one field serves every drag, since one object is held at a time), and
+// `offset` becomes that position minus the pointer's world point; the cursor
+// is made visible; ActionDownEvent is raised; then pressed().
+// Every frame while held (moving or not): the object goes to the pointer's
+// world point plus `offset`; then dragged(); then ActionMoveEvent.
+// Release: the object goes back to is_old_position; the cursor is made
+// visible; ActionUpEvent is raised; then released().
+//
+// The pointer's world point is taken at depth `screenPoint.z` (0 unless a
+// scene sets it), which suits the orthographic camera. A derived class adds
+// its own effects in the three hooks and describes its fields (the five
+// below, in this order) with describeDragFields.
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/math.h"
+#include "engine/registry.h"
+
+namespace game {
+
+// No-argument callbacks, raised in the order they subscribed. Raising an
+// empty list does nothing; a callback may unsubscribe itself or others
+// while the list is raised.
+class NotificationList {
+public:
+    using Id = std::uint32_t;
+    Id subscribe(std::function<void()> callback);
+    void unsubscribe(Id id);
+    void raise();
+    size_t size() const { return callbacks_.size(); }
+
+private:
+    std::vector<std::pair<Id, std::function<void()>>> callbacks_;
+    Id next_ = 1;
+};
+
+class DragPattern : public engine::Behaviour {
+public:
+    // Fields, in declared order.
+    engine::Vec3 screenPoint{};  // only z is used: the depth of the pointer's world point
+    engine::Vec3 offset{};       // object position minus the pointer's world point, taken at press
+    NotificationList ActionDownEvent;
+    NotificationList ActionMoveEvent;
+    NotificationList ActionUpEvent;
+
+    bool wantsPointer() const override { return true; }
+    void onPointerDown() final;
+    void onPointerDrag() final;
+    void onPointerUp() final;
+
+    // The world point of the pointer at depth screenPoint.z.
+    engine::Vec3 pointerWorldPoint() const;
+
+protected:
+    virtual void pressed() {}
+    virtual void dragged() {}
+    virtual void released() {}
+
+    // Adds `screenPoint` to a class description, for the drags whose scene
+    // may set the depth; the other fields hold run-time state only.
+    template <class T>
+    static engine::ClassBuilder<T>& describeDragFields(engine::ClassBuilder<T>& builder) {
+        return builder.field("screenPoint", static_cast<engine::Vec3 T::*>(&DragPattern::screenPoint));
+    }
+};
+
+}  // namespace game
