@@ -1,0 +1,139 @@
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#include "engine/world.h"
+#include "game/hairstyle.h"
+
+namespace game {
+
+// --- notification lists --------------------------------------------------------
+
+ActionEvent::Id ActionEvent::subscribe(std::function<void()> callback) {
+    callbacks_.emplace_back(next_, std::move(callback));
+    return next_++;
+}
+
+void ActionEvent::unsubscribe(Id id) {
+    std::erase_if(callbacks_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void ActionEvent::raise() const {
+    if (callbacks_.empty()) return;
+    const auto callbacks = callbacks_;  // a callback may subscribe or unsubscribe
+    for (const auto& entry : callbacks) entry.second();
+}
+
+// --- the comb drag -------------------------------------------------------------
+
+engine::Vec3 CombDrag::pointerWorld() const {
+    const engine::Vec2 p = world().input().pointerPosition();
+    return world().camera().screenToWorldPoint({p.x, p.y, screenPoint.z});
+}
+
+void CombDrag::onPointerDown() {
+    const engine::Vec3 at = object().transform().position();
+    GameManager::Instance().is_old_position = at;
+    offset = at - pointerWorld();
+    world().input().setCursorVisible(true);
+    ActionDownEvent.raise();
+}
+
+void CombDrag::onPointerDrag() {
+    object().transform().setPosition(pointerWorld() + offset);
+    ActionMoveEvent.raise();
+}
+
+void CombDrag::onPointerUp() {
+    object().transform().setPosition(GameManager::Instance().is_old_position);
+    world().input().setCursorVisible(true);
+    ActionUpEvent.raise();
+}
+
+const engine::BehaviourClass& Draghairstyle1::describe() {
+    static const engine::BehaviourClass cls = engine::ClassBuilder<Draghairstyle1>("Draghairstyle1").build();
+    return cls;
+}
+const engine::BehaviourClass& Draghairstyle2::describe() {
+    static const engine::BehaviourClass cls = engine::ClassBuilder<Draghairstyle2>("Draghairstyle2").build();
+    return cls;
+}
+const engine::BehaviourClass& Draghairstyle3::describe() {
+    static const engine::BehaviourClass cls = engine::ClassBuilder<Draghairstyle3>("Draghairstyle3").build();
+    return cls;
+}
+const engine::BehaviourClass& Draghairstyle4::describe() {
+    static const engine::BehaviourClass cls = engine::ClassBuilder<Draghairstyle4>("Draghairstyle4").build();
+    return cls;
+}
+
+// --- the guide-dot sensors -------------------------------------------------------
+
+namespace {
+
+using GM = GameManager;
+
+const std::array<DotSensorMember, 4> kSensors{{
+    {1, "dot_tag1", "dotstag1", &GM::dotchk1, "hairstylescene1", "chk1", "chk2", "chk3", "chk4"},
+    {2, "dot_tag2", "dotstag2", &GM::dotchk2, "hairstylescene2", "scene2chk1", "scene2chk2", "scene2chk3",
+     "scene2chk4"},
+    {3, "dot_tag3", "dotstag3", &GM::dotchk3, "hairstylescene3", "scene3chk1", "scene3chk2", "scene3chk3",
+     "scene3chk4"},
+    {4, "dot_tag4", "dotstag4", &GM::dotchk4, "hairstylescene4", "scenechk1", "scenechk2", "scenechk3",
+     "scenechk4"},
+}};
+
+// The spa's tool drag, which a comb may carry too; it goes with the stroke.
+constexpr std::string_view kSpaDrag = "Drag";
+
+}  // namespace
+
+const DotSensorMember& dotSensorMember(int scene) {
+    if (scene < 1 || scene > static_cast<int>(kSensors.size()))
+        throw std::out_of_range("no guide-dot sensor for scene " + std::to_string(scene));
+    return kSensors[static_cast<size_t>(scene - 1)];
+}
+
+void DotSensor::start() { log().info(std::string(member_->logStart)); }
+
+void DotSensor::onTriggerEnter(engine::BoxCollider& other) {
+    log().info(std::string(member_->logContact));
+    engine::GameObject& dot = other.object();
+    if (!object().compareTag(member_->combTag) || !dot.compareTag(member_->dotTag)) return;
+    log().info(std::string(member_->logMatch));
+
+    if (engine::SpriteRenderer* picture = dot.find<engine::SpriteRenderer>()) picture->enabled = true;
+    other.enabled = false;  // each dot counts once
+    int& touched = GameManager::Instance().*member_->counter;
+    ++touched;
+    if (touched != 3) return;
+
+    log().info(std::string(member_->logThird));
+    for (engine::Behaviour* b : object().behaviours())
+        if (b->typeName() == kSpaDrag) object().removeBehaviour(*b);
+    object().get<engine::BoxCollider>().enabled = false;  // no more contacts, no more presses
+    // Back to 0 before the step begins, so a scene that cannot begin it
+    // (its script missing) does not leave the count stuck past 3.
+    touched = 0;
+    beginStep(world().get(member_->sceneObject));
+}
+
+const engine::BehaviourClass& dot1collider::describe() {
+    static const engine::BehaviourClass cls = engine::ClassBuilder<dot1collider>("dot1collider").build();
+    return cls;
+}
+const engine::BehaviourClass& dot2collider::describe() {
+    static const engine::BehaviourClass cls = engine::ClassBuilder<dot2collider>("dot2collider").build();
+    return cls;
+}
+const engine::BehaviourClass& dot3collider::describe() {
+    static const engine::BehaviourClass cls = engine::ClassBuilder<dot3collider>("dot3collider").build();
+    return cls;
+}
+const engine::BehaviourClass& dot4collider::describe() {
+    static const engine::BehaviourClass cls = engine::ClassBuilder<dot4collider>("dot4collider").build();
+    return cls;
+}
+
+}  // namespace game

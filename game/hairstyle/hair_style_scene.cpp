@@ -1,0 +1,261 @@
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#include "engine/tween.h"
+#include "engine/world.h"
+#include "game/ads.h"
+#include "game/hairstyle.h"
+#include "hairstyle/step_tables.h"
+#include "menus/menu_tweens.h"
+
+namespace game {
+
+namespace {
+
+// scene, early clip button from step, clip button stays, bare step number
+// logged, work1's two lines, numbered field names.
+const std::array<HairStyleMember, 4> kMembers{{
+    {1, std::nullopt, true, true, "moveeeess", "yahooooooooo", false},
+    {2, 35, false, false, "moveeeess2", "yahooooooooo2", true},
+    {3, std::nullopt, false, false, "moveeeess3", "yahooooooooo3", true},
+    {4, 29, false, false, "moveeeess4", "yahooooooooo4", true},
+}};
+
+// Named objects every hairstyle scene has.
+constexpr std::string_view kComb = "comb1";
+constexpr std::string_view kArrow = "arrow_1";
+constexpr std::string_view kCompletion = "Scene Comp_snd";
+constexpr std::string_view kSparkle = "Spiral_02.1.2 Fairydust";
+constexpr std::string_view kClipGrid = "clip_grid";
+constexpr std::string_view kContainer = "contanier";
+
+// A step's glide: 1.7 s, linear; a turn: to z = -360 at 500 degrees a second.
+constexpr float kGlideTime = 1.7f;
+constexpr float kTurnTo = -360.0f;
+constexpr float kTurnSpeed = 500.0f;
+
+engine::TweenOptions linear() {
+    engine::TweenOptions options;
+    options.ease = engine::Ease::Linear;
+    options.local = true;
+    return options;
+}
+
+void moveLocal(engine::World& world, std::string_view name, float x, float y, float time) {
+    engine::TweenOptions options = linear();
+    options.time = time;
+    world.tweens().moveTo(world.get(name), engine::TweenTarget::xy(x, y), options);
+}
+
+}  // namespace
+
+const HairStyleMember& hairStyleMember(int scene) {
+    if (scene < 1 || scene > static_cast<int>(kMembers.size()))
+        throw std::out_of_range("no hairstyle scene " + std::to_string(scene));
+    return kMembers[static_cast<size_t>(scene - 1)];
+}
+
+// --- flow settings -----------------------------------------------------------------
+
+const SceneFlow HairStyleScene1::kFlow{
+    .startAds = {StartAd::BannerTopLeft},
+    .voiceLine = "lets_snd",
+    .onLoad = {.targets = {{nullptr, "HairSelectionScene"}}},
+    .onBack = {.interstitial = true, .target = "HairSelectionScene"},
+};
+const SceneFlow HairStyleScene2::kFlow{
+    .startAds = {StartAd::BannerTopLeft},
+    .voiceLine = "lets_snd",
+    .onLoad = {.targets = {{nullptr, "HairSelectionScene"}}},
+    .onBack = {.target = "HairSelectionScene"},
+};
+const SceneFlow HairStyleScene3::kFlow{
+    .startAds = {StartAd::BannerTopLeft},
+    .voiceLine = "lets_snd",
+    .onLoad = {.targets = {{nullptr, "SelectionScene"}}},
+    .onBack = {.target = "HairSelectionScene"},
+};
+const SceneFlow HairStyleScene4::kFlow{
+    .startAds = {StartAd::BannerTopLeft},
+    .voiceLine = "lets_snd",
+    .onLoad = {.targets = {{nullptr, "SelectionScene"}}},
+    .onBack = {.target = "HairSelectionScene"},
+};
+
+// --- class descriptions --------------------------------------------------------
+
+template <class Member>
+engine::BehaviourClass HairStyleSceneBase::describeAs(const char* typeName) {
+    using Base = HairStyleSceneBase;
+    using M = Member;
+    const HairStyleMember& row = hairStyleMember(M::kMember);
+    const std::string n = row.numberedFields ? std::to_string(row.scene) : std::string();
+    engine::ClassBuilder<M> b(typeName);
+    // Pointers to the base's members, as members of M (the builder deduces
+    // component kinds from them).
+    const auto hair = [&] { b.field("hairCh" + n, static_cast<engine::Ref<engine::GameObject> M::*>(&Base::hairCh)); };
+    const auto hairList = [&] { b.field("hairChar" + n, static_cast<std::vector<engine::Sprite> M::*>(&Base::hairChar)); };
+    const auto clips = [&] {
+        b.field("clipbtns", static_cast<engine::Ref<engine::GameObject> M::*>(&Base::clipbtns));
+        b.field("clipCh", static_cast<engine::Ref<engine::GameObject> M::*>(&Base::clipCh));
+        b.field("nxt", static_cast<engine::Ref<engine::GameObject> M::*>(&Base::nxt));
+    };
+    const auto clipList = [&] { b.field("clipChar", static_cast<std::vector<engine::Sprite> M::*>(&Base::clipChar)); };
+    // The declared order: scene 1 clip objects first; the others the hair
+    // picture first and the hair list before the clip list.
+    if (row.numberedFields) {
+        hair();
+        clips();
+        hairList();
+        clipList();
+    } else {
+        clips();
+        hair();
+        clipList();
+        hairList();
+    }
+    b.field("arrows" + n, static_cast<std::vector<engine::Ref<engine::GameObject>> M::*>(&Base::arrows));
+    b.field("arrow_count" + n, static_cast<int M::*>(&Base::arrow_count));
+    b.field("clicksnd", static_cast<engine::Ref<engine::AudioSource> M::*>(&Base::clicksnd));
+
+    b.handler("dot1fun", static_cast<void (M::*)()>(&Base::dot1fun));
+    b.handler("clip_btn", static_cast<void (M::*)()>(&Base::clip_btn));
+    b.handler("clip_btn1", static_cast<void (M::*)(int)>(&Base::clip_btn1));
+    b.handler("next_btn", static_cast<void (M::*)()>(&Base::next_btn));
+    const int steps = hairstyle::stepTable(row.scene).steps();
+    for (int k = 1; k <= steps; ++k) b.sequence("sound" + std::to_string(k), [k](M& m) { return m.sound(k); });
+    b.sequence("work1", [](M& m) { return m.work1(); });
+    b.sequence("movefunc", [](M& m) { return m.movefunc(); });
+    b.sequence("levelchng", [](M& m) { return m.levelchng(); });
+    return b.build();
+}
+
+const engine::BehaviourClass& HairStyleScene1::describe() {
+    static const engine::BehaviourClass cls = describeAs<HairStyleScene1>("HairStyleScene1");
+    return cls;
+}
+const engine::BehaviourClass& HairStyleScene2::describe() {
+    static const engine::BehaviourClass cls = describeAs<HairStyleScene2>("HairStyleScene2");
+    return cls;
+}
+const engine::BehaviourClass& HairStyleScene3::describe() {
+    static const engine::BehaviourClass cls = describeAs<HairStyleScene3>("HairStyleScene3");
+    return cls;
+}
+const engine::BehaviourClass& HairStyleScene4::describe() {
+    static const engine::BehaviourClass cls = describeAs<HairStyleScene4>("HairStyleScene4");
+    return cls;
+}
+
+// --- the scene -----------------------------------------------------------------
+
+int HairStyleSceneBase::steps() const { return hairstyle::stepTable(member_->scene).steps(); }
+
+// Step 1 of the start, after the common part: the step counter from 0, the
+// clip and next buttons rock (both still hidden).
+void HairStyleSceneBase::setUp() {
+    arrow_count = 0;
+    menus::rock(*clipbtns, -5.0f, 20.0f);
+    menus::rock(*nxt, -5.0f, 20.0f);
+}
+
+void HairStyleSceneBase::dot1fun() {
+    ++arrow_count;
+    ++hair_count_;
+    const std::string step = std::to_string(arrow_count);
+    if (member_->logsBareStep) log().info(step);
+    log().info("Aa" + step);
+    if (member_->earlyClipAt && arrow_count >= *member_->earlyClipAt) clipbtns->setActive(true);
+
+    const hairstyle::StepTable& table = hairstyle::stepTable(member_->scene);
+    const hairstyle::StepRow* row = table.row(arrow_count);
+    if (row == nullptr) return;  // past the last step: only the counters move
+    log().info(table.label(arrow_count));
+
+    engine::World& w = world();
+    engine::TweenOptions options = linear();
+    options.onCompleteTarget = object().ref();
+    options.onComplete = "work1";
+    if (row->kind == hairstyle::StepKind::Glide) {
+        options.time = kGlideTime;
+        w.tweens().moveTo(w.get(kComb), engine::TweenTarget::xy(row->x, row->y), options);
+    } else {
+        options.speed = kTurnSpeed;
+        w.tweens().rotateTo(w.get(kArrow), engine::TweenTarget{std::nullopt, std::nullopt, kTurnTo}, options);
+    }
+    startSequence("sound" + step);
+}
+
+engine::Sequence HairStyleSceneBase::sound(int step) {
+    co_await engine::seconds(2);
+    engine::World& w = world();
+    w.get(kCompletion).get<engine::AudioSource>().play();
+    w.get(hairstyle::stepSound(step, steps())).get<engine::AudioSource>().play();
+    if (step == steps()) w.get(kSparkle).get<engine::ParticleSystem>().play();
+}
+
+void HairStyleSceneBase::successSparkle() {
+    engine::World& w = world();
+    w.get(kSparkle).get<engine::ParticleSystem>().play();
+    w.get(kCompletion).get<engine::AudioSource>().play();
+}
+
+// The counters are read as each part runs, not when the step began.
+engine::Sequence HairStyleSceneBase::work1() {
+    log().info(std::string(member_->workLog));
+    co_await engine::seconds(1.2);
+    hairCh->get<engine::SpriteRenderer>().sprite = hairChar.at(static_cast<size_t>(hair_count_));
+    arrows.at(static_cast<size_t>(arrow_count))->setActive(false);
+    successSparkle();
+    co_await engine::seconds(2);
+    if (arrow_count < steps()) {
+        arrows.at(static_cast<size_t>(arrow_count + 1))->setActive(true);
+    } else {
+        log().info(std::string(member_->doneLog));
+        clipbtns->setActive(true);
+    }
+}
+
+void HairStyleSceneBase::clip_btn() {
+    if (member_->clipButtonStays)
+        log().info("btnchk");
+    else
+        clipbtns->get<engine::Button>().enabled = false;
+    moveLocal(world(), kClipGrid, 0.0f, -436.0f, 1.0f);
+    startSequence("movefunc");
+    clicksnd->play();
+}
+
+engine::Sequence HairStyleSceneBase::movefunc() {
+    co_await engine::seconds(1);
+    moveLocal(world(), kContainer, 3703.0f, -62.0f, 2.0f);
+}
+
+void HairStyleSceneBase::clip_btn1(int index) {
+    // A choice without a picture still lets the child go on.
+    if (index >= 0 && static_cast<size_t>(index) < clipChar.size()) {
+        engine::SpriteRenderer& clip = clipCh->get<engine::SpriteRenderer>();
+        clip.sprite = clipChar[static_cast<size_t>(index)];
+        clip.enabled = true;
+    } else {
+        log().warning("no clip picture for clip " + std::to_string(index) + " (the scene has " +
+                      std::to_string(clipChar.size()) + ")");
+    }
+    nxt->setActive(true);
+    clicksnd->play();
+    world().get(kSparkle).get<engine::ParticleSystem>().play();
+}
+
+void HairStyleSceneBase::next_btn() {
+    startSequence("levelchng");
+    clicksnd->play();
+}
+
+engine::Sequence HairStyleSceneBase::levelchng() {
+    QuillonAds::Show_Interstatial(world());
+    co_await engine::seconds(2);
+    world().loadScene("SelectionScene");
+}
+
+}  // namespace game

@@ -1,0 +1,243 @@
+#pragma once
+
+// The four guided hairstyle scenes, their comb drags and guide-dot sensors.
+//
+// A hairstyle is a fixed list of steps (game/hairstyle/step_tables.h). Each
+// step shows one step guide: an arrow, three guide dots and a comb. The
+// child drags the comb along the arrow (Draghairstyle<N>); every dot it
+// touches lights up and is counted once, and the third one (dot<N>collider)
+// calls dot1fun of the scene script, which plays the step: "comb1" glides or
+// "arrow_1" turns, the step's sound plays, and when the tween completes work1
+// shows the next hair stage, hides the guide, sparkles and, 2 s later, shows
+// the next guide or, after the last step, the clip button.
+//
+// The four scene scripts are one implementation (HairStyleSceneBase)
+// parameterised by a row of data (HairStyleMember); the four named classes
+// only differ in that row, their flow settings and the names of their
+// fields. Likewise the drags and the sensors.
+
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/behaviour.h"
+#include "engine/components.h"
+#include "engine/lifetime.h"
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/registry.h"
+#include "engine/sequence.h"
+#include "game/game_manager.h"
+#include "game/scene_flow.h"
+
+namespace game {
+
+// What tells the four hairstyle scenes apart.
+struct HairStyleMember {
+    int scene = 1;                     // 1 to 4: its step table and object names
+    std::optional<int> earlyClipAt;    // dot1fun shows the clip button from this step on
+    bool clipButtonStays = false;      // clip_btn logs "btnchk" instead of disabling the button
+    bool logsBareStep = false;         // dot1fun logs the bare step number before "Aa<step>"
+    std::string_view workLog;          // work1's first line
+    std::string_view doneLog;          // work1's line after the last step
+    bool numberedFields = false;       // field names carry the scene's number (hairCh2 ...)
+};
+
+// The members' rows, scene 1 first.
+const HairStyleMember& hairStyleMember(int scene);
+
+class HairStyleSceneBase : public SceneScript {
+public:
+    // The scene author's fields (their names in the scene file are the
+    // member's: hairCh or hairCh2, and so on).
+    engine::Ref<engine::GameObject> clipbtns;    // the clip button, shown when the style is done
+    engine::Ref<engine::GameObject> clipCh;      // the clip on the character (renderer off until chosen)
+    engine::Ref<engine::GameObject> nxt;         // the next button, shown once a clip is chosen
+    engine::Ref<engine::GameObject> hairCh;      // the character's hair picture
+    std::vector<engine::Sprite> clipChar;        // clip picture per clip index
+    std::vector<engine::Sprite> hairChar;        // hair stage k + 1 is shown after step k
+    std::vector<engine::Ref<engine::GameObject>> arrows;  // step guide k is entry k (entry 0 unused)
+    int arrow_count = 0;                         // the current step; 0 at scene start
+    engine::Ref<engine::AudioSource> clicksnd;
+
+    const HairStyleMember& member() const { return *member_; }
+    int steps() const;
+    int hairCount() const { return hair_count_; }
+
+    // Begins the next step (the third guide dot of a stroke).
+    void dot1fun();
+    // The clip button: slides the clip grid in.
+    void clip_btn();
+    // A clip choice: puts clip `index` on the character.
+    void clip_btn1(int index);
+    // The next button: leaves for the activity selection.
+    void next_btn();
+
+    // The step sound of step k; work1; the clip content's slide; the exit.
+    engine::Sequence sound(int step);
+    engine::Sequence work1();
+    engine::Sequence movefunc();
+    engine::Sequence levelchng();
+
+protected:
+    HairStyleSceneBase(const SceneFlow& flow, const HairStyleMember& member) : SceneScript(flow), member_(&member) {}
+
+    void setUp() override;
+
+    // The class description of member `Member`, with its field names.
+    template <class Member>
+    static engine::BehaviourClass describeAs(const char* typeName);
+
+private:
+    void successSparkle();
+
+    const HairStyleMember* member_;
+    int hair_count_ = 1;  // the hair stage; always arrow_count + 1
+};
+
+template <class Derived, int Scene>
+class HairStyleSceneOf : public HairStyleSceneBase {
+public:
+    static constexpr int kMember = Scene;
+    HairStyleSceneOf() : HairStyleSceneBase(Derived::kFlow, hairStyleMember(Scene)) {}
+    const engine::BehaviourClass* behaviourClass() const override { return &Derived::describe(); }
+};
+
+class HairStyleScene1 final : public HairStyleSceneOf<HairStyleScene1, 1> {
+public:
+    static const engine::BehaviourClass& describe();
+    static const SceneFlow kFlow;
+};
+class HairStyleScene2 final : public HairStyleSceneOf<HairStyleScene2, 2> {
+public:
+    static const engine::BehaviourClass& describe();
+    static const SceneFlow kFlow;
+};
+class HairStyleScene3 final : public HairStyleSceneOf<HairStyleScene3, 3> {
+public:
+    static const engine::BehaviourClass& describe();
+    static const SceneFlow kFlow;
+};
+class HairStyleScene4 final : public HairStyleSceneOf<HairStyleScene4, 4> {
+public:
+    static const engine::BehaviourClass& describe();
+    static const SceneFlow kFlow;
+};
+
+// --- the comb ----------------------------------------------------------------------
+
+// A notification list: no-argument callbacks, raised in the order added.
+class ActionEvent {
+public:
+    using Id = unsigned;
+    Id subscribe(std::function<void()> callback);
+    void unsubscribe(Id id);
+    void raise() const;
+
+private:
+    std::vector<std::pair<Id, std::function<void()>>> callbacks_;
+    Id next_ = 1;
+};
+
+// The comb drag: the comb follows the pointer while held, keeping the point
+// it was gripped by, and jumps back to where it was picked up when let go.
+class CombDrag : public engine::Behaviour {
+public:
+    bool wantsPointer() const override { return true; }
+    void onPointerDown() override;
+    void onPointerDrag() override;
+    void onPointerUp() override;
+
+    ActionEvent ActionDownEvent;
+    ActionEvent ActionMoveEvent;
+    ActionEvent ActionUpEvent;
+
+private:
+    engine::Vec3 pointerWorld() const;
+
+    engine::Vec3 screenPoint{};  // only z is used: the depth of the pointer's world point
+    engine::Vec3 offset{};       // comb minus the pointer's world point, at press
+};
+
+template <class Derived>
+class CombDragOf : public CombDrag {
+public:
+    const engine::BehaviourClass* behaviourClass() const override { return &Derived::describe(); }
+};
+
+class Draghairstyle1 final : public CombDragOf<Draghairstyle1> {
+public:
+    static const engine::BehaviourClass& describe();
+};
+class Draghairstyle2 final : public CombDragOf<Draghairstyle2> {
+public:
+    static const engine::BehaviourClass& describe();
+};
+class Draghairstyle3 final : public CombDragOf<Draghairstyle3> {
+public:
+    static const engine::BehaviourClass& describe();
+};
+class Draghairstyle4 final : public CombDragOf<Draghairstyle4> {
+public:
+    static const engine::BehaviourClass& describe();
+};
+
+// What tells the four guide-dot sensors apart.
+struct DotSensorMember {
+    int scene = 1;
+    std::string_view combTag;   // the tag of the comb the sensor sits on
+    std::string_view dotTag;    // the tag of its guide dots
+    int GameManager::*counter;  // dots touched in the current stroke
+    std::string_view sceneObject;  // the object carrying the scene script
+    std::string_view logStart, logContact, logMatch, logThird;
+};
+
+const DotSensorMember& dotSensorMember(int scene);
+
+// The guide-dot sensor on a comb: every dot of its scene that the comb
+// touches shows its picture and counts once; the third ends the stroke.
+class DotSensor : public engine::Behaviour {
+public:
+    void start() override;
+    void onTriggerEnter(engine::BoxCollider& other) override;
+
+protected:
+    explicit DotSensor(const DotSensorMember& member) : member_(&member) {}
+    // Calls dot1fun of the scene's own script on that object.
+    virtual void beginStep(engine::GameObject& sceneObject) const = 0;
+
+private:
+    const DotSensorMember* member_;
+};
+
+template <class Derived, class Scene>
+class DotSensorOf : public DotSensor {
+public:
+    DotSensorOf() : DotSensor(dotSensorMember(Scene::kMember)) {}
+    const engine::BehaviourClass* behaviourClass() const override { return &Derived::describe(); }
+
+protected:
+    void beginStep(engine::GameObject& sceneObject) const override { sceneObject.getBehaviour<Scene>().dot1fun(); }
+};
+
+class dot1collider final : public DotSensorOf<dot1collider, HairStyleScene1> {
+public:
+    static const engine::BehaviourClass& describe();
+};
+class dot2collider final : public DotSensorOf<dot2collider, HairStyleScene2> {
+public:
+    static const engine::BehaviourClass& describe();
+};
+class dot3collider final : public DotSensorOf<dot3collider, HairStyleScene3> {
+public:
+    static const engine::BehaviourClass& describe();
+};
+class dot4collider final : public DotSensorOf<dot4collider, HairStyleScene4> {
+public:
+    static const engine::BehaviourClass& describe();
+};
+
+}  // namespace game
