@@ -80,8 +80,7 @@ const std::array<DotSensorMember, 4> kSensors{{
      "scene2chk4"},
     {3, "dot_tag3", "dotstag3", &GM::dotchk3, "hairstylescene3", "scene3chk1", "scene3chk2", "scene3chk3",
      "scene3chk4"},
-    {4, "dot_tag4", "dotstag4", &GM::dotchk4, "hairstylescene4", "scenechk1", "scenechk2", "scenechk3",
-     "scenechk4"},
+    {4, "dot_tag4", "dotstag4", &GM::dotchk4, "hairstylescene4", "scenechk1", "scenechk2", "scenechk3", "scenechk4"},
 }};
 
 // The spa's tool drag, which a comb may carry too; it goes with the stroke.

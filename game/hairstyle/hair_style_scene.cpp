@@ -95,7 +95,9 @@ engine::BehaviourClass HairStyleSceneBase::describeAs(const char* typeName) {
     // Pointers to the base's members, as members of M (the builder deduces
     // component kinds from them).
     const auto hair = [&] { b.field("hairCh" + n, static_cast<engine::Ref<engine::GameObject> M::*>(&Base::hairCh)); };
-    const auto hairList = [&] { b.field("hairChar" + n, static_cast<std::vector<engine::Sprite> M::*>(&Base::hairChar)); };
+    const auto hairList = [&] {
+        b.field("hairChar" + n, static_cast<std::vector<engine::Sprite> M::*>(&Base::hairChar));
+    };
     const auto clips = [&] {
         b.field("clipbtns", static_cast<engine::Ref<engine::GameObject> M::*>(&Base::clipbtns));
         b.field("clipCh", static_cast<engine::Ref<engine::GameObject> M::*>(&Base::clipCh));

@@ -25,8 +25,8 @@ struct DriverRun {
 inline DriverRun runDriver(const std::string& script, const std::string& extraArgs = "") {
     namespace fs = std::filesystem;
     static int run = 0;
-    const fs::path dir = fs::temp_directory_path() /
-                         ("salon-game-test-" + std::to_string(::getpid()) + "-" + std::to_string(run++));
+    const fs::path dir =
+        fs::temp_directory_path() / ("salon-game-test-" + std::to_string(::getpid()) + "-" + std::to_string(run++));
     fs::create_directories(dir);
     const fs::path scriptFile = dir / "script.txt";
     const fs::path traceFile = dir / "trace.jsonl";

@@ -8,9 +8,9 @@
 namespace game {
 namespace {
 
+using testing::DriverRun;
 using testing::eventsOf;
 using testing::runDriver;
-using testing::DriverRun;
 
 TEST(Driver, TheTitleStartSequenceInTheTrace) {
     const DriverRun run = runDriver("wait 5.1\ndump text\n");

@@ -115,7 +115,8 @@ TEST_P(HairStylePlaythrough, EveryStepThenAClipAndBackToTheActivitySelection) {
         std::vector<std::string> sounds;
         for (const json& e : testing::eventsOf(result, "sound"))
             if (e["f"] == begin + 120 && e["op"] == "play") sounds.push_back(e["name"]);
-        const std::string stepSound = k == table.steps() ? "snd13" : std::string(hairstyle::stepSound(k, table.steps()));
+        const std::string stepSound =
+            k == table.steps() ? "snd13" : std::string(hairstyle::stepSound(k, table.steps()));
         EXPECT_EQ(sounds, (std::vector<std::string>{"Scene Comp_snd", stepSound}));
     }
 

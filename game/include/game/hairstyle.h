@@ -37,13 +37,13 @@ namespace game {
 
 // What tells the four hairstyle scenes apart.
 struct HairStyleMember {
-    int scene = 1;                     // 1 to 4: its step table and object names
-    std::optional<int> earlyClipAt;    // dot1fun shows the clip button from this step on
-    bool clipButtonStays = false;      // clip_btn logs "btnchk" instead of disabling the button
-    bool logsBareStep = false;         // dot1fun logs the bare step number before "Aa<step>"
-    std::string_view workLog;          // work1's first line
-    std::string_view doneLog;          // work1's line after the last step
-    bool numberedFields = false;       // field names carry the scene's number (hairCh2 ...)
+    int scene = 1;                   // 1 to 4: its step table and object names
+    std::optional<int> earlyClipAt;  // dot1fun shows the clip button from this step on
+    bool clipButtonStays = false;    // clip_btn logs "btnchk" instead of disabling the button
+    bool logsBareStep = false;       // dot1fun logs the bare step number before "Aa<step>"
+    std::string_view workLog;        // work1's first line
+    std::string_view doneLog;        // work1's line after the last step
+    bool numberedFields = false;     // field names carry the scene's number (hairCh2 ...)
 };
 
 // The members' rows, scene 1 first.
@@ -53,14 +53,14 @@ class HairStyleSceneBase : public SceneScript {
 public:
     // The scene author's fields (their names in the scene file are the
     // member's: hairCh or hairCh2, and so on).
-    engine::Ref<engine::GameObject> clipbtns;    // the clip button, shown when the style is done
-    engine::Ref<engine::GameObject> clipCh;      // the clip on the character (renderer off until chosen)
-    engine::Ref<engine::GameObject> nxt;         // the next button, shown once a clip is chosen
-    engine::Ref<engine::GameObject> hairCh;      // the character's hair picture
-    std::vector<engine::Sprite> clipChar;        // clip picture per clip index
-    std::vector<engine::Sprite> hairChar;        // hair stage k + 1 is shown after step k
+    engine::Ref<engine::GameObject> clipbtns;             // the clip button, shown when the style is done
+    engine::Ref<engine::GameObject> clipCh;               // the clip on the character (renderer off until chosen)
+    engine::Ref<engine::GameObject> nxt;                  // the next button, shown once a clip is chosen
+    engine::Ref<engine::GameObject> hairCh;               // the character's hair picture
+    std::vector<engine::Sprite> clipChar;                 // clip picture per clip index
+    std::vector<engine::Sprite> hairChar;                 // hair stage k + 1 is shown after step k
     std::vector<engine::Ref<engine::GameObject>> arrows;  // step guide k is entry k (entry 0 unused)
-    int arrow_count = 0;                         // the current step; 0 at scene start
+    int arrow_count = 0;                                  // the current step; 0 at scene start
     engine::Ref<engine::AudioSource> clicksnd;
 
     const HairStyleMember& member() const { return *member_; }
@@ -188,9 +188,9 @@ public:
 // What tells the four guide-dot sensors apart.
 struct DotSensorMember {
     int scene = 1;
-    std::string_view combTag;   // the tag of the comb the sensor sits on
-    std::string_view dotTag;    // the tag of its guide dots
-    int GameManager::*counter;  // dots touched in the current stroke
+    std::string_view combTag;      // the tag of the comb the sensor sits on
+    std::string_view dotTag;       // the tag of its guide dots
+    int GameManager::*counter;     // dots touched in the current stroke
     std::string_view sceneObject;  // the object carrying the scene script
     std::string_view logStart, logContact, logMatch, logThird;
 };
