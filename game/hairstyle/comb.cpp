@@ -8,63 +8,22 @@
 
 namespace game {
 
-// --- notification lists --------------------------------------------------------
-
-ActionEvent::Id ActionEvent::subscribe(std::function<void()> callback) {
-    callbacks_.emplace_back(next_, std::move(callback));
-    return next_++;
-}
-
-void ActionEvent::unsubscribe(Id id) {
-    std::erase_if(callbacks_, [id](const auto& entry) { return entry.first == id; });
-}
-
-void ActionEvent::raise() const {
-    if (callbacks_.empty()) return;
-    const auto callbacks = callbacks_;  // a callback may subscribe or unsubscribe
-    for (const auto& entry : callbacks) entry.second();
-}
-
-// --- the comb drag -------------------------------------------------------------
-
-engine::Vec3 CombDrag::pointerWorld() const {
-    const engine::Vec2 p = world().input().pointerPosition();
-    return world().camera().screenToWorldPoint({p.x, p.y, screenPoint.z});
-}
-
-void CombDrag::onPointerDown() {
-    const engine::Vec3 at = object().transform().position();
-    GameManager::Instance().is_old_position = at;
-    offset = at - pointerWorld();
-    world().input().setCursorVisible(true);
-    ActionDownEvent.raise();
-}
-
-void CombDrag::onPointerDrag() {
-    object().transform().setPosition(pointerWorld() + offset);
-    ActionMoveEvent.raise();
-}
-
-void CombDrag::onPointerUp() {
-    object().transform().setPosition(GameManager::Instance().is_old_position);
-    world().input().setCursorVisible(true);
-    ActionUpEvent.raise();
-}
+// --- the comb drags -------------------------------------------------------------
 
 const engine::BehaviourClass& Draghairstyle1::describe() {
-    static const engine::BehaviourClass cls = engine::ClassBuilder<Draghairstyle1>("Draghairstyle1").build();
+    static const engine::BehaviourClass cls = describeAs("Draghairstyle1");
     return cls;
 }
 const engine::BehaviourClass& Draghairstyle2::describe() {
-    static const engine::BehaviourClass cls = engine::ClassBuilder<Draghairstyle2>("Draghairstyle2").build();
+    static const engine::BehaviourClass cls = describeAs("Draghairstyle2");
     return cls;
 }
 const engine::BehaviourClass& Draghairstyle3::describe() {
-    static const engine::BehaviourClass cls = engine::ClassBuilder<Draghairstyle3>("Draghairstyle3").build();
+    static const engine::BehaviourClass cls = describeAs("Draghairstyle3");
     return cls;
 }
 const engine::BehaviourClass& Draghairstyle4::describe() {
-    static const engine::BehaviourClass cls = engine::ClassBuilder<Draghairstyle4>("Draghairstyle4").build();
+    static const engine::BehaviourClass cls = describeAs("Draghairstyle4");
     return cls;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/tween.h"
 #include "engine/world.h"
 #include "game/ads.h"
+#include "game/effects.h"
 #include "game/hairstyle.h"
 #include "hairstyle/step_tables.h"
 #include "menus/menu_tweens.h"
@@ -25,8 +26,6 @@ const std::array<HairStyleMember, 4> kMembers{{
 // Named objects every hairstyle scene has.
 constexpr std::string_view kComb = "comb1";
 constexpr std::string_view kArrow = "arrow_1";
-constexpr std::string_view kCompletion = "Scene Comp_snd";
-constexpr std::string_view kSparkle = "Spiral_02.1.2 Fairydust";
 constexpr std::string_view kClipGrid = "clip_grid";
 constexpr std::string_view kContainer = "contanier";
 
@@ -192,15 +191,9 @@ void HairStyleSceneBase::dot1fun() {
 engine::Sequence HairStyleSceneBase::sound(int step) {
     co_await engine::seconds(2);
     engine::World& w = world();
-    w.get(kCompletion).get<engine::AudioSource>().play();
+    w.get(kSparkleSound).get<engine::AudioSource>().play();
     w.get(hairstyle::stepSound(step, steps())).get<engine::AudioSource>().play();
-    if (step == steps()) w.get(kSparkle).get<engine::ParticleSystem>().play();
-}
-
-void HairStyleSceneBase::successSparkle() {
-    engine::World& w = world();
-    w.get(kSparkle).get<engine::ParticleSystem>().play();
-    w.get(kCompletion).get<engine::AudioSource>().play();
+    if (step == steps()) w.get(kSparkleParticles).get<engine::ParticleSystem>().play();
 }
 
 // The counters are read as each part runs, not when the step began.
@@ -209,7 +202,7 @@ engine::Sequence HairStyleSceneBase::work1() {
     co_await engine::seconds(1.2);
     hairCh->get<engine::SpriteRenderer>().sprite = hairChar.at(static_cast<size_t>(hair_count_));
     arrows.at(static_cast<size_t>(arrow_count))->setActive(false);
-    successSparkle();
+    playSuccessSparkle(world());
     co_await engine::seconds(2);
     if (arrow_count < steps()) {
         arrows.at(static_cast<size_t>(arrow_count + 1))->setActive(true);
@@ -246,7 +239,7 @@ void HairStyleSceneBase::clip_btn1(int index) {
     }
     nxt->setActive(true);
     clicksnd->play();
-    world().get(kSparkle).get<engine::ParticleSystem>().play();
+    world().get(kSparkleParticles).get<engine::ParticleSystem>().play();
 }
 
 void HairStyleSceneBase::next_btn() {

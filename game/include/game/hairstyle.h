@@ -16,10 +16,8 @@
 // only differ in that row, their flow settings and the names of their
 // fields. Likewise the drags and the sensors.
 
-#include <functional>
 #include <optional>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "engine/assets.h"
@@ -30,6 +28,7 @@
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/sequence.h"
+#include "game/drag_pattern.h"
 #include "game/game_manager.h"
 #include "game/scene_flow.h"
 
@@ -92,8 +91,6 @@ protected:
     static engine::BehaviourClass describeAs(const char* typeName);
 
 private:
-    void successSparkle();
-
     const HairStyleMember* member_;
     int hair_count_ = 1;  // the hair stage; always arrow_count + 1
 };
@@ -129,43 +126,19 @@ public:
 
 // --- the comb ----------------------------------------------------------------------
 
-// A notification list: no-argument callbacks, raised in the order added.
-class ActionEvent {
-public:
-    using Id = unsigned;
-    Id subscribe(std::function<void()> callback);
-    void unsubscribe(Id id);
-    void raise() const;
-
-private:
-    std::vector<std::pair<Id, std::function<void()>>> callbacks_;
-    Id next_ = 1;
-};
-
-// The comb drag: the comb follows the pointer while held, keeping the point
-// it was gripped by, and jumps back to where it was picked up when let go.
-class CombDrag : public engine::Behaviour {
-public:
-    bool wantsPointer() const override { return true; }
-    void onPointerDown() override;
-    void onPointerDrag() override;
-    void onPointerUp() override;
-
-    ActionEvent ActionDownEvent;
-    ActionEvent ActionMoveEvent;
-    ActionEvent ActionUpEvent;
-
-private:
-    engine::Vec3 pointerWorld() const;
-
-    engine::Vec3 screenPoint{};  // only z is used: the depth of the pointer's world point
-    engine::Vec3 offset{};       // comb minus the pointer's world point, at press
-};
-
+// The comb drag: the shared drag pattern, nothing added. The comb follows
+// the pointer while held, keeping the point it was gripped by, and jumps
+// back to where it was picked up when let go.
 template <class Derived>
-class CombDragOf : public CombDrag {
+class CombDragOf : public DragPattern {
 public:
     const engine::BehaviourClass* behaviourClass() const override { return &Derived::describe(); }
+
+protected:
+    static engine::BehaviourClass describeAs(const char* typeName) {
+        engine::ClassBuilder<Derived> builder(typeName);
+        return describeDragFields(builder).build();
+    }
 };
 
 class Draghairstyle1 final : public CombDragOf<Draghairstyle1> {
