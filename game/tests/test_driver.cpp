@@ -3,52 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "driver_run.h"
 
 namespace game {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::DriverRun;
+using testing::runDriver;
 
-struct DriverRun {
-    int exitCode = -1;
-    std::vector<nlohmann::json> events;
-};
-
-DriverRun runDriver(const std::string& script, const std::string& extraArgs = "") {
-    const fs::path dir = fs::temp_directory_path() / ("salon-game-test-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path scriptFile = dir / "script.txt";
-    const fs::path traceFile = dir / "trace.jsonl";
-    std::ofstream(scriptFile) << script;
-    const std::string command = std::string(SALON_DRIVER_PATH) + " --content " SALON_CONTENT_DIR " --script " +
-                                scriptFile.string() + " --trace " + traceFile.string() + " " + extraArgs +
-                                " > /dev/null 2>&1";
-    DriverRun run;
-    const int status = std::system(command.c_str());
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(traceFile);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) run.events.push_back(nlohmann::json::parse(line));
-    fs::remove_all(dir);
-    return run;
-}
-
-std::vector<nlohmann::json> eventsOf(const DriverRun& run, const std::string& ev) {
-    std::vector<nlohmann::json> out;
-    for (const auto& e : run.events)
-        if (e["ev"] == ev) out.push_back(e);
-    return out;
-}
+std::vector<nlohmann::json> eventsOf(const DriverRun& run, const std::string& ev) { return run.of(ev); }
 
 TEST(Driver, TheTitleStartSequenceInTheTrace) {
     const DriverRun run = runDriver("wait 5.1\ndump text\n");

@@ -24,7 +24,7 @@ namespace {
 // Scenes that a flow setting loads (or whose script is registered) and that
 // have no scene file yet. Remove a name when its file is added.
 const std::set<std::string_view> kNotYetBuilt{
-    "SpaScene",        "MakeupScene",     "DressupScene",    "HairStyleScene1",
+    "SpaScene",        "MakeupScene",     "HairStyleScene1",
     "HairStyleScene2", "HairStyleScene3", "HairStyleScene4",
 };
 
