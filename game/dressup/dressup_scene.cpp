@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -22,7 +23,7 @@ namespace {
 
 // The six grids, in the order of the categories; category i opens grid i.
 constexpr std::size_t kDressCategory = 0;
-constexpr std::array<std::string_view, 6> kGrids{"dressgrid",  "hairgrid",    "earinggrid",
+constexpr std::array<std::string_view, 6> kGrids{"dressgrid", "hairgrid",    "earinggrid",
                                                  "shoesgrid", "necklasgrid", "Pursegrid"};
 // Where a grid goes, in its local coordinates. The dress grid opens to x
 // only and keeps its y.
@@ -57,8 +58,7 @@ const std::array<Accessory, 5> kAccessories{{
 std::string outside(int index, std::string_view list, std::size_t size, std::string_view what, int first) {
     std::string line = "index " + std::to_string(index) + " is not in " + std::string(list) + " (" +
                        std::to_string(size) + " " + std::string(what);
-    if (size > 0)
-        line += ", " + std::to_string(first) + " to " + std::to_string(first + static_cast<int>(size) - 1);
+    if (size > 0) line += ", " + std::to_string(first) + " to " + std::to_string(first + static_cast<int>(size) - 1);
     return line + ")";
 }
 
@@ -113,8 +113,8 @@ void DressupScene::setUp() {
     for (std::string_view name : kButtons) menus::rock(get(name), -5.0f, 15.0f);
     for (std::string_view name : kButtons) get(name).get<engine::Button>().enabled = true;
     if (DressChar.size() < static_cast<std::size_t>(kDresses))
-        log().error("DressupScene: DressChar holds " + std::to_string(DressChar.size()) + " dresses, a dress choice takes off " +
-                    std::to_string(kDresses));
+        log().error("DressupScene: DressChar holds " + std::to_string(DressChar.size()) +
+                    " dresses, a dress choice takes off " + std::to_string(kDresses));
 }
 
 void DressupScene::dressbtn() { openCategory(0); }
@@ -184,25 +184,6 @@ engine::Sequence DressupScene::homebtnwork() {
     co_await engine::seconds(1.2);
     QuillonAds::Show_Interstatial(world());
     showLoadingOverlay();
-}
-
-// --- GridPages ---------------------------------------------------------------------
-
-const engine::BehaviourClass& GridPages::describe() {
-    static const engine::BehaviourClass cls = engine::ClassBuilder<GridPages>("GridPages")
-                                                  .field("pages", &GridPages::pages)
-                                                  .field("clicksnd", &GridPages::clicksnd)
-                                                  .handler("showPage", &GridPages::showPage)
-                                                  .build();
-    return cls;
-}
-
-void GridPages::showPage(int page) {
-    if (page < 0 || static_cast<std::size_t>(page) >= pages.size())
-        throw engine::ContentError(outside(page, "pages", pages.size(), "pages", 0));
-    clicksnd->play();
-    for (std::size_t i = 0; i < pages.size(); ++i)
-        if (engine::GameObject* p = pages[i].get()) p->setActive(i == static_cast<std::size_t>(page));
 }
 
 }  // namespace game

@@ -235,18 +235,19 @@ TEST_P(DressupOutside, AnIndexOutsideItsListIsOneErrorLineAndChangesNothing) {
     EXPECT_EQ(game.sprite("char_hair"), "dressup/hair3.svg");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DressupOutside,
-    ::testing::Values(Outside{"d_btn1", 0, "index 0 is not in DressChar (12 dresses, 1 to 12)"},
-                      Outside{"d_btn1", 13, "index 13 is not in DressChar (12 dresses, 1 to 12)"},
-                      Outside{"h_btn1", 6, "index 6 is not in hairChar (6 hair, 0 to 5)"},
-                      Outside{"E_btn1", -1, "index -1 is not in earingChar (6 earrings, 0 to 5)"},
-                      Outside{"S_btn1", 6, "index 6 is not in shoeChar (6 shoes, 0 to 5)"},
-                      Outside{"N_btn1", 100, "index 100 is not in necklasChar (6 necklaces, 0 to 5)"},
-                      Outside{"P_btn1", 6, "index 6 is not in purseChar (6 purses, 0 to 5)"}),
-    [](const ::testing::TestParamInfo<Outside>& info) {
-        return info.param.handler + "_" + (info.param.index < 0 ? "minus1" : std::to_string(info.param.index));
-    });
+INSTANTIATE_TEST_SUITE_P(Table, DressupOutside,
+                         ::testing::Values(Outside{"d_btn1", 0, "index 0 is not in DressChar (12 dresses, 1 to 12)"},
+                                           Outside{"d_btn1", 13, "index 13 is not in DressChar (12 dresses, 1 to 12)"},
+                                           Outside{"h_btn1", 6, "index 6 is not in hairChar (6 hair, 0 to 5)"},
+                                           Outside{"E_btn1", -1, "index -1 is not in earingChar (6 earrings, 0 to 5)"},
+                                           Outside{"S_btn1", 6, "index 6 is not in shoeChar (6 shoes, 0 to 5)"},
+                                           Outside{"N_btn1", 100,
+                                                   "index 100 is not in necklasChar (6 necklaces, 0 to 5)"},
+                                           Outside{"P_btn1", 6, "index 6 is not in purseChar (6 purses, 0 to 5)"}),
+                         [](const ::testing::TestParamInfo<Outside>& info) {
+                             return info.param.handler + "_" +
+                                    (info.param.index < 0 ? "minus1" : std::to_string(info.param.index));
+                         });
 
 TEST(DressupScene, TheDressGridHasTwoPagesOfSix) {
     Dressup game;
@@ -261,7 +262,7 @@ TEST(DressupScene, TheDressGridHasTwoPagesOfSix) {
     EXPECT_EQ(game.rec.count("sound", "clicksnd", "play"), 3u);  // the category and both page buttons
     game.world().sendMessage(game.get("dressgrid"), "showPage", 2);
     ASSERT_EQ(game.errors().size(), 1u);
-    EXPECT_NE(game.errors()[0].name.find("showPage: index 2 is not in pages (2 pages, 0 to 1)"), std::string::npos);
+    EXPECT_NE(game.errors()[0].name.find("showPage: index 2 is not in pages (2 pages, from 0)"), std::string::npos);
     EXPECT_NE(game.bound("d_btn1", 1), nullptr);
 }
 
@@ -282,8 +283,9 @@ TEST(DressupScene, HomeShowsAnInterstitialWithTheOverlayAndAnotherWithTheLoad) {
     game.untilFrame(loadAt - 1);
     EXPECT_EQ(game.rec.count("scene-request", "SelectionScene"), 0u);
     game.frame();
-    EXPECT_EQ(game.rec.inFrame(loadAt), (std::vector<std::string>{"ads Show_Interstatial", "scene-request SelectionScene",
-                                                                  "scene SelectionScene"}));
+    EXPECT_EQ(
+        game.rec.inFrame(loadAt),
+        (std::vector<std::string>{"ads Show_Interstatial", "scene-request SelectionScene", "scene SelectionScene"}));
     EXPECT_EQ(game.rec.count("ads", "Show_Interstatial"), 2u);
 }
 

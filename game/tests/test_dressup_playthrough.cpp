@@ -19,7 +19,8 @@ using nlohmann::json;
 class DressupPlaythrough : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        run_ = new testing::DriverRun(testing::runDriver(testing::committedScript("dressup.txt"), "--scene SelectionScene"));
+        run_ = new testing::DriverRun(
+            testing::runDriver(testing::committedScript("dressup.txt"), "--scene SelectionScene"));
     }
     static void TearDownTestSuite() {
         delete run_;
@@ -61,8 +62,8 @@ TEST_F(DressupPlaythrough, ExactlyOneDressIsWornAtEveryLook) {
         SCOPED_TRACE(n);
         const std::vector<json> d = dumps("dress" + std::to_string(n));
         ASSERT_EQ(d.size(), 3u);
-        EXPECT_EQ(d[0]["active"], n == 1);  // the first is worn at the start
-        EXPECT_EQ(d[1]["active"], true);    // chosen
+        EXPECT_EQ(d[0]["active"], n == 1);   // the first is worn at the start
+        EXPECT_EQ(d[1]["active"], true);     // chosen
         EXPECT_EQ(d[2]["active"], n == 12);  // the last one chosen
         EXPECT_EQ(d[1]["sprite"], "dressup/dress" + std::to_string(n) + ".svg");
     }
@@ -74,8 +75,10 @@ TEST_F(DressupPlaythrough, ExactlyOneDressIsWornAtEveryLook) {
 }
 
 TEST_F(DressupPlaythrough, EveryAccessoryShowsWhereItBelongsAndTheHairOnlyChangesItsPicture) {
-    const std::map<std::string, std::string> pictures{{"char_hair", "hair"},         {"char_earrings", "earrings"},
-                                                      {"char_shoes", "shoes"},       {"char_necklace", "necklace"},
+    const std::map<std::string, std::string> pictures{{"char_hair", "hair"},
+                                                      {"char_earrings", "earrings"},
+                                                      {"char_shoes", "shoes"},
+                                                      {"char_necklace", "necklace"},
                                                       {"char_purse", "purse"}};
     for (const auto& [picture, sprite] : pictures) {
         SCOPED_TRACE(picture);

@@ -24,8 +24,7 @@ namespace {
 // Scenes that a flow setting loads (or whose script is registered) and that
 // have no scene file yet. Remove a name when its file is added.
 const std::set<std::string_view> kNotYetBuilt{
-    "SpaScene",        "MakeupScene",     "HairStyleScene1",
-    "HairStyleScene2", "HairStyleScene3", "HairStyleScene4",
+    "SpaScene", "MakeupScene", "HairStyleScene1", "HairStyleScene2", "HairStyleScene3", "HairStyleScene4",
 };
 
 // The game's registry and its scene scripts, as the front ends register them.

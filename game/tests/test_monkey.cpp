@@ -38,7 +38,8 @@ namespace game {
 namespace {
 
 constexpr int kFps = 60;
-constexpr std::array<std::string_view, 4> kBuiltScenes{"MainScene", "SelectionScene", "HairSelectionScene", "DressupScene"};
+constexpr std::array<std::string_view, 4> kBuiltScenes{"MainScene", "SelectionScene", "HairSelectionScene",
+                                                       "DressupScene"};
 
 bool isBuiltScene(std::string_view name) {
     return std::find(kBuiltScenes.begin(), kBuiltScenes.end(), name) != kBuiltScenes.end();
