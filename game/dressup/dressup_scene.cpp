@@ -8,6 +8,7 @@
 #include "engine/world.h"
 #include "game/ads.h"
 #include "game/dressup.h"
+#include "game/effects.h"
 #include "menus/menu_tweens.h"
 
 namespace game {
@@ -146,7 +147,7 @@ void DressupScene::d_btn1(int d_btn1) {
     for (std::size_t i = 0; i < off; ++i)
         if (engine::GameObject* dress = DressChar[i].get()) dress->setActive(false);
     chosen.setActive(true);
-    successSparkle();
+    playSuccessSparkle(world());
 }
 
 void DressupScene::h_btn1(int h_btn1) { chooseAccessory(kHair, h_btn1); }
@@ -165,12 +166,7 @@ void DressupScene::chooseAccessory(std::size_t accessory, int index) {
     engine::GameObject& picture = (this->*a.picture).checked();
     picture.get<engine::SpriteRenderer>().sprite = sprites[static_cast<std::size_t>(index)];
     if (a.shows) picture.setActive(true);
-    successSparkle();
-}
-
-void DressupScene::successSparkle() {
-    get("Spiral_02.1.2 Fairydust").get<engine::ParticleSystem>().play();
-    get("Scene Comp_snd").get<engine::AudioSource>().play();
+    playSuccessSparkle(world());
 }
 
 void DressupScene::homebtn() {

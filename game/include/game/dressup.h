@@ -69,7 +69,6 @@ protected:
 private:
     void openCategory(std::size_t category);
     void chooseAccessory(std::size_t accessory, int index);
-    void successSparkle();
 };
 
 // Pages of a grid with more choices than fit on the screen (the dress
