@@ -152,9 +152,9 @@ bool ScriptRunner::begin(const Command& c) {
             }
             break;
         case CommandKind::Dump: {
-            engine::GameObject* object = findTarget(world_, c.target);
+            engine::GameObject* object = findDumpTarget(world_, c.target);
             if (object == nullptr) {
-                fail(RunStatus::TargetNotFound, where(c) + ": " + describeMissing(c.target));
+                fail(RunStatus::TargetNotFound, where(c) + ": " + describeMissing(c.target, true));
                 return false;
             }
             if (trace_ != nullptr) trace_->state(*object);

@@ -30,6 +30,18 @@ engine::GameObject* findTarget(engine::World& world, const Target& target) {
     return best;
 }
 
+engine::GameObject* findDumpTarget(engine::World& world, const Target& target) {
+    if (engine::GameObject* active = findTarget(world, target)) return active;
+    if (target.kind != Target::Kind::Name) return nullptr;
+    // No active one: a walk over every object, as a tool may (never a game lookup).
+    engine::GameObject* first = nullptr;
+    world.forEachObject([&](engine::GameObject& object) {
+        if (object.name() != target.name) return;
+        if (first == nullptr || object.order() < first->order()) first = &object;
+    });
+    return first;
+}
+
 engine::Vec2 screenCentre(engine::World& world, const engine::GameObject& object) {
     return world.camera().worldToScreenPoint(object.transform().position());
 }
@@ -38,8 +50,9 @@ engine::Vec2 screenPoint(engine::World& world, engine::Vec2 worldPoint) {
     return world.camera().worldToScreenPoint(engine::Vec3{worldPoint.x, worldPoint.y, 0.0f});
 }
 
-std::string describeMissing(const Target& target) {
-    if (target.kind == Target::Kind::Name) return "no active object named \"" + target.name + "\"";
+std::string describeMissing(const Target& target, bool anyState) {
+    if (target.kind == Target::Kind::Name)
+        return std::string(anyState ? "no object named \"" : "no active object named \"") + target.name + "\"";
     return "no active object has a button bound to " + target.text();
 }
 

@@ -21,6 +21,12 @@ namespace apps {
 // argument, or none, when it is not). nullptr when there is none.
 engine::GameObject* findTarget(engine::World& world, const Target& target);
 
+// The target of `dump`: as findTarget, except that a name no active object
+// has falls back to the first inactive object of that name in authored
+// order (not being destroyed), so what is hidden can be inspected. nullptr
+// only when no live object has the name.
+engine::GameObject* findDumpTarget(engine::World& world, const Target& target);
+
 // The screen point (pixels, origin top-left) of the object's world position,
 // through the main camera as it is now.
 engine::Vec2 screenCentre(engine::World& world, const engine::GameObject& object);
@@ -29,7 +35,8 @@ engine::Vec2 screenCentre(engine::World& world, const engine::GameObject& object
 engine::Vec2 screenPoint(engine::World& world, engine::Vec2 worldPoint);
 
 // Why a target was not found: `no active object named "x"`, or
-// `no active object has a button bound to @h:1`.
-std::string describeMissing(const Target& target);
+// `no active object has a button bound to @h:1`. With `anyState` (what
+// findDumpTarget did not find) a name reads `no object named "x"`.
+std::string describeMissing(const Target& target, bool anyState = false);
 
 }  // namespace apps

@@ -7,6 +7,7 @@
     X(core)                   \
     X(menus)                  \
     X(hairstyle)              \
+    X(dressup)                \
     X(ads)
 
 namespace game {

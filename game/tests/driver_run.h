@@ -1,12 +1,13 @@
 #pragma once
 
-// Runs the headless driver binary on a script and reads its trace back, event
-// by event.
+// Runs the real salon-driver on the real content as a subprocess and reads
+// its JSON Lines trace back, event by event.
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -19,9 +20,16 @@ namespace game::testing {
 struct DriverRun {
     int exitCode = -1;
     std::vector<nlohmann::json> events;
+    // The events with "ev" == ev, in order.
+    std::vector<nlohmann::json> of(const std::string& ev) const {
+        std::vector<nlohmann::json> out;
+        for (const auto& e : events)
+            if (e["ev"] == ev) out.push_back(e);
+        return out;
+    }
 };
 
-// `script` is the script's text; `extraArgs` more driver options.
+// Runs the script (its text) with the extra command-line arguments.
 inline DriverRun runDriver(const std::string& script, const std::string& extraArgs = "") {
     namespace fs = std::filesystem;
     static int run = 0;
@@ -44,11 +52,12 @@ inline DriverRun runDriver(const std::string& script, const std::string& extraAr
     return result;
 }
 
-inline std::vector<nlohmann::json> eventsOf(const DriverRun& run, const std::string& ev) {
-    std::vector<nlohmann::json> out;
-    for (const auto& e : run.events)
-        if (e["ev"] == ev) out.push_back(e);
-    return out;
+inline std::vector<nlohmann::json> eventsOf(const DriverRun& run, const std::string& ev) { return run.of(ev); }
+
+// The text of a script committed beside the tests (game/tests/scripts/NAME).
+inline std::string committedScript(const std::string& name) {
+    std::ifstream in(std::filesystem::path(SALON_GAME_TEST_SCRIPTS) / name);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace game::testing

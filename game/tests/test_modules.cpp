@@ -26,7 +26,6 @@ namespace {
 const std::set<std::string_view> kNotYetBuilt{
     "SpaScene",
     "MakeupScene",
-    "DressupScene",
 };
 
 // The game's registry and its scene scripts, as the front ends register them.

@@ -85,15 +85,14 @@ TEST(SelectionScene, ASecondChoiceSetsASecondFlagAndBothLoadsAreIssuedInFlagOrde
     EXPECT_TRUE(GameManager::Instance().enterscen1);
     const std::uint64_t loadAt = dressup + 120 + 202;
     game.untilFrame(loadAt);
-    // Neither scene exists yet: both loads are asked for (spa first), the
-    // engine keeps the last, its load fails and the selection stays.
+    // Both loads are asked for (spa first); the engine keeps the last.
     std::vector<std::string> frame = game.rec.inFrame(loadAt);
     ASSERT_GE(frame.size(), 3u);
     EXPECT_EQ(frame[0], "ads Show_Interstatial");
     EXPECT_EQ(frame[1], "scene-request SpaScene");
     EXPECT_EQ(frame[2], "scene-request DressupScene");
-    EXPECT_EQ(game.world().sceneName(), "SelectionScene");
-    EXPECT_EQ(game.rec.count("scene", "DressupScene"), 0u);
+    EXPECT_EQ(game.world().sceneName(), "DressupScene");
+    EXPECT_EQ(game.rec.count("scene", "SpaScene"), 0u);
 }
 
 TEST(SelectionScene, TheBackKeyDuringTheWaitLeavesForTheTitleWithAnInterstitial) {

@@ -124,6 +124,26 @@ TEST(DriverRun, DumpFields) {
     EXPECT_EQ(states[4]["behaviours"], json::parse(R"([{"type":"Probe","enabled":true}])"));
 }
 
+TEST(DriverRun, DumpFallsBackToTheFirstInactiveObjectOfTheName) {
+    // offbtn: inactive itself; twin: an active one wins over an earlier
+    // inactive one; inner: the first in authored order, inside an inactive
+    // parent, comes before a later inactive root of the same name.
+    RunResult r = runScript("dump offbtn\ndump twin\ndump inner\ntap offbtn\n");
+    EXPECT_EQ(r.exitCode, 1);  // only dump looks at inactive objects
+    auto states = r.of("state");
+    ASSERT_EQ(states.size(), 3u) << json(r.events).dump(1);
+    EXPECT_EQ(states[0], json::parse(R"({"f":1,"t":0,"ev":"state","name":"offbtn","active":false,"pos":[0,-1,0],
+        "local":[0,-1,0],"rot":[0,0,0],"scale":[1,1,1],"color":[1,1,1,1],"sprite":null,"fill":1,
+        "button":{"enabled":true,"interactable":true},"renderer":true})"));
+    EXPECT_EQ(states[1]["active"], true);
+    EXPECT_EQ(states[1]["pos"], json::parse("[1,-2,0]"));
+    EXPECT_EQ(states[2]["active"], false);
+    EXPECT_EQ(states[2]["pos"], json::parse("[1,-4,0]"));
+    EXPECT_EQ(states[2]["local"], json::parse("[1,0,0]"));
+    ASSERT_EQ(r.of("error").size(), 1u);
+    EXPECT_EQ(r.of("error")[0]["msg"], "line 4: tap: no active object named \"offbtn\"");
+}
+
 TEST(DriverRun, TraceToStandardOutputByDefault) {
     RunRequest request;
     request.script = "tap hellobtn\n";
@@ -259,6 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MissingTarget{"tap nothing\ntap hellobtn\n", "line 1: tap: no active object named \"nothing\""},
                       MissingTarget{"wait 0.1\npress offbtn\ntap hellobtn\n",
                                     "line 2: press: no active object named \"offbtn\""},  // inactive
+                      MissingTarget{"dump nothing\ntap hellobtn\n", "line 1: dump: no object named \"nothing\""},
                       MissingTarget{"dump @pick:7\ntap hellobtn\n",
                                     "line 1: dump: no active object has a button bound to @pick:7"},
                       MissingTarget{"press box\ndrag @nohandler 3\ntap hellobtn\n",

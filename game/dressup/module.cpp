@@ -1,0 +1,10 @@
+// The dress-up scene and the pages of its dress grid.
+
+#include "game/dressup.h"
+#include "game/registration.h"
+
+namespace game::dressup {
+
+void registerModule(Registrar& registrar) { registrar.add<DressupScene>().add<GridPages>(); }
+
+}  // namespace game::dressup
