@@ -1,0 +1,130 @@
+#include <array>
+
+#include "engine/tween.h"
+#include "engine/world.h"
+#include "game/game_manager.h"
+#include "game/makeup.h"
+#include "makeup/paint_table.h"
+
+namespace game {
+
+namespace {
+
+using makeup::HandOn;
+using makeup::kPaintStep;
+using makeup::ToolRow;
+
+// The hand-on of each finished two-sided tool, in HandOn's order.
+constexpr std::array<void (MakeupScene::*)(), 4> kHandOns{&MakeupScene::btnscale3, &MakeupScene::btnscale4,
+                                                          &MakeupScene::btnscale5, &MakeupScene::btnscale6};
+
+float alphaOf(engine::World& world, std::string_view overlay) {
+    return world.get(overlay).get<engine::SpriteRenderer>().color.a;
+}
+
+// The tint back to white, the opacity moved by `step` (not clamped).
+void stepOpacity(engine::World& world, std::string_view overlay, float step) {
+    engine::SpriteRenderer& sprite = world.get(overlay).get<engine::SpriteRenderer>();
+    sprite.color = {1.0f, 1.0f, 1.0f, sprite.color.a + step};
+}
+
+void writeLog(engine::World& world, std::string_view line) {
+    if (!line.empty()) world.log().info(line);
+}
+
+}  // namespace
+
+const engine::BehaviourClass& Dragmakeup::describe() {
+    static const engine::BehaviourClass cls =
+        engine::ClassBuilder<Dragmakeup>("Dragmakeup").field("screenPoint", &Dragmakeup::screenPoint).build();
+    return cls;
+}
+
+engine::Vec3 Dragmakeup::pointerWorld() const {
+    engine::World& w = world();
+    const engine::Vec2 p = w.input().pointerPosition();
+    return w.camera().screenToWorldPoint({p.x, p.y, screenPoint.z});
+}
+
+void Dragmakeup::onPointerDown() {
+    engine::Transform& t = object().transform();
+    GameManager::Instance().is_old_position = t.position();
+    offset_ = t.position() - pointerWorld();
+    world().input().setCursorVisible(true);
+    ActionDownEvent.raise();
+}
+
+void Dragmakeup::onPointerDrag() {
+    object().transform().setPosition(pointerWorld() + offset_);
+    if (const ToolRow* row = makeup::toolRow(object().name())) paint(*row);
+    if (removed()) return;  // finished: the tool has flown off for good
+    ActionMoveEvent.raise();
+}
+
+void Dragmakeup::onPointerUp() {
+    object().transform().setPosition(GameManager::Instance().is_old_position);
+    world().input().setCursorVisible(true);
+    ActionUpEvent.raise();
+}
+
+void Dragmakeup::paint(const ToolRow& row) {
+    engine::World& w = world();
+    GameManager& gm = GameManager::Instance();
+    const engine::Vec3 at = object().transform().position();
+    const bool twoSided = row.second.flag != nullptr;
+    writeLog(w, row.frameLog);
+
+    if (row.first.area.contains(at)) {
+        writeLog(w, row.first.insideLog);
+        if (gm.*row.first.flag) {
+            stepOpacity(w, row.first.overlay, kPaintStep);
+            if (!twoSided) {
+                stepOpacity(w, row.lowered, -kPaintStep);
+                if (alphaOf(w, row.first.overlay) >= 1.0f && alphaOf(w, row.lowered) <= 0.0f) finish(row);
+                return;
+            }
+            if (alphaOf(w, row.first.overlay) >= 1.0f) {
+                gm.*row.first.flag = false;
+                writeLog(w, row.first.doneLog);
+            }
+        }
+    }
+    // The finish is tested only over the second area: a second side painted
+    // first keeps its flag and goes on taking paint until the first is done.
+    if (twoSided && row.second.area.contains(at)) {
+        writeLog(w, row.second.insideLog);
+        if (gm.*row.second.flag) {
+            stepOpacity(w, row.second.overlay, kPaintStep);
+            if (alphaOf(w, row.second.overlay) >= 1.0f && alphaOf(w, row.first.overlay) >= 1.0f) finish(row);
+        }
+    }
+}
+
+void Dragmakeup::finish(const ToolRow& row) {
+    engine::World& w = world();
+    GameManager::Instance().*(row.second.flag != nullptr ? row.second.flag : row.first.flag) = false;
+    writeLog(w, row.second.doneLog);
+    // A spa drag on the same tool goes too (found by its registered name, so
+    // this does not depend on the spa's classes).
+    engine::GameObject& tool = object();
+    for (engine::Behaviour* b : tool.behaviours())
+        if (b != this && b->typeName() == "Drag") {
+            tool.removeBehaviour(*b);
+            break;
+        }
+    engine::TweenOptions o;
+    o.time = 1.0f;
+    o.ease = engine::Ease::Linear;
+    o.local = true;
+    w.tweens().moveTo(w.get(row.tool), engine::TweenTarget::xy(row.rest.x, row.rest.y), o);
+    // The finished tool takes no more pointer events: the rest of this drag
+    // and its release leave it to its fly-off, and it cannot be picked up
+    // again (it would otherwise come back to where it was picked up).
+    tool.removeBehaviour(*this);
+    if (row.handOn != HandOn::None) {
+        MakeupScene& scene = w.get("makeupscene").getBehaviour<MakeupScene>();
+        (scene.*kHandOns[static_cast<size_t>(row.handOn) - 1])();
+    }
+}
+
+}  // namespace game
