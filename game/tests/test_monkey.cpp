@@ -38,9 +38,9 @@ namespace game {
 namespace {
 
 constexpr int kFps = 60;
-constexpr std::array<std::string_view, 8> kBuiltScenes{"MainScene",       "SelectionScene",  "HairSelectionScene",
-                                                       "DressupScene",    "HairStyleScene1", "HairStyleScene2",
-                                                       "HairStyleScene3", "HairStyleScene4"};
+constexpr std::array<std::string_view, 9> kBuiltScenes{"MainScene",       "SelectionScene",  "HairSelectionScene",
+                                                       "MakeupScene",     "DressupScene",    "HairStyleScene1",
+                                                       "HairStyleScene2", "HairStyleScene3", "HairStyleScene4"};
 
 bool isBuiltScene(std::string_view name) {
     return std::find(kBuiltScenes.begin(), kBuiltScenes.end(), name) != kBuiltScenes.end();
