@@ -6,6 +6,7 @@
 #define SALON_GAME_MODULES(X) \
     X(core)                   \
     X(menus)                  \
+    X(makeup)                 \
     X(hairstyle)              \
     X(dressup)                \
     X(ads)

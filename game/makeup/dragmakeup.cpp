@@ -2,6 +2,7 @@
 
 #include "engine/tween.h"
 #include "engine/world.h"
+#include "game/effects.h"
 #include "game/game_manager.h"
 #include "game/makeup.h"
 #include "makeup/paint_table.h"
@@ -18,15 +19,7 @@ using makeup::ToolRow;
 constexpr std::array<void (MakeupScene::*)(), 4> kHandOns{&MakeupScene::btnscale3, &MakeupScene::btnscale4,
                                                           &MakeupScene::btnscale5, &MakeupScene::btnscale6};
 
-float alphaOf(engine::World& world, std::string_view overlay) {
-    return world.get(overlay).get<engine::SpriteRenderer>().color.a;
-}
-
-// The tint back to white, the opacity moved by `step` (not clamped).
-void stepOpacity(engine::World& world, std::string_view overlay, float step) {
-    engine::SpriteRenderer& sprite = world.get(overlay).get<engine::SpriteRenderer>();
-    sprite.color = {1.0f, 1.0f, 1.0f, sprite.color.a + step};
-}
+float alphaOf(engine::World& world, std::string_view overlay) { return spriteAlpha(world.get(overlay)); }
 
 void writeLog(engine::World& world, std::string_view line) {
     if (!line.empty()) world.log().info(line);
@@ -35,36 +28,15 @@ void writeLog(engine::World& world, std::string_view line) {
 }  // namespace
 
 const engine::BehaviourClass& Dragmakeup::describe() {
-    static const engine::BehaviourClass cls =
-        engine::ClassBuilder<Dragmakeup>("Dragmakeup").field("screenPoint", &Dragmakeup::screenPoint).build();
+    static const engine::BehaviourClass cls = [] {
+        engine::ClassBuilder<Dragmakeup> builder("Dragmakeup");
+        return describeDragFields(builder).build();
+    }();
     return cls;
 }
 
-engine::Vec3 Dragmakeup::pointerWorld() const {
-    engine::World& w = world();
-    const engine::Vec2 p = w.input().pointerPosition();
-    return w.camera().screenToWorldPoint({p.x, p.y, screenPoint.z});
-}
-
-void Dragmakeup::onPointerDown() {
-    engine::Transform& t = object().transform();
-    GameManager::Instance().is_old_position = t.position();
-    offset_ = t.position() - pointerWorld();
-    world().input().setCursorVisible(true);
-    ActionDownEvent.raise();
-}
-
-void Dragmakeup::onPointerDrag() {
-    object().transform().setPosition(pointerWorld() + offset_);
+void Dragmakeup::dragged() {
     if (const ToolRow* row = makeup::toolRow(object().name())) paint(*row);
-    if (removed()) return;  // finished: the tool has flown off for good
-    ActionMoveEvent.raise();
-}
-
-void Dragmakeup::onPointerUp() {
-    object().transform().setPosition(GameManager::Instance().is_old_position);
-    world().input().setCursorVisible(true);
-    ActionUpEvent.raise();
 }
 
 void Dragmakeup::paint(const ToolRow& row) {
@@ -77,9 +49,9 @@ void Dragmakeup::paint(const ToolRow& row) {
     if (row.first.area.contains(at)) {
         writeLog(w, row.first.insideLog);
         if (gm.*row.first.flag) {
-            stepOpacity(w, row.first.overlay, kPaintStep);
+            stepOpacity(w.get(row.first.overlay), kPaintStep);
             if (!twoSided) {
-                stepOpacity(w, row.lowered, -kPaintStep);
+                stepOpacity(w.get(row.lowered), -kPaintStep);
                 if (alphaOf(w, row.first.overlay) >= 1.0f && alphaOf(w, row.lowered) <= 0.0f) finish(row);
                 return;
             }
@@ -94,7 +66,7 @@ void Dragmakeup::paint(const ToolRow& row) {
     if (twoSided && row.second.area.contains(at)) {
         writeLog(w, row.second.insideLog);
         if (gm.*row.second.flag) {
-            stepOpacity(w, row.second.overlay, kPaintStep);
+            stepOpacity(w.get(row.second.overlay), kPaintStep);
             if (alphaOf(w, row.second.overlay) >= 1.0f && alphaOf(w, row.first.overlay) >= 1.0f) finish(row);
         }
     }

@@ -4,6 +4,7 @@
 #include "engine/tween.h"
 #include "engine/world.h"
 #include "game/ads.h"
+#include "game/effects.h"
 #include "game/game_manager.h"
 #include "game/makeup.h"
 
@@ -52,8 +53,8 @@ using makeup::ChoiceRow;
 using M = MakeupScene;
 using GM = GameManager;
 
-constexpr std::array<std::string_view, 7> kCategoryButtons{"lensebtn",  "blushbtn",  "eyeshadebtn", "hairbtn",
-                                                           "linerbtn",  "maskrabtn", "lipstickbtn"};
+constexpr std::array<std::string_view, 7> kCategoryButtons{"lensebtn", "blushbtn",  "eyeshadebtn", "hairbtn",
+                                                           "linerbtn", "maskrabtn", "lipstickbtn"};
 
 // In the order of use; the grid index is the grid's place in _Grid.
 constexpr CategoryRow kLens{"lensebtn", 0};
@@ -64,8 +65,8 @@ constexpr CategoryRow kLiner{"linerbtn", 3};
 constexpr CategoryRow kMaskra{"maskrabtn", 5};
 constexpr CategoryRow kLip{"lipstickbtn", 6};
 
-const ChoiceRow kLensChoice{"lense_btn1", 0, {{{"lenseChar", &M::lenseChar, &M::lenseCh}}}, nullptr, {}, {},
-                            AfterChoice::EnableBlush};
+const ChoiceRow kLensChoice{
+    "lense_btn1", 0, {{{"lenseChar", &M::lenseChar, &M::lenseCh}}}, nullptr, {}, {}, AfterChoice::EnableBlush};
 const ChoiceRow kBlushChoice{"blushon_btn1",
                              1,
                              {{{"brushUse", &M::brushUse, &M::brushes},
@@ -82,8 +83,8 @@ const ChoiceRow kShadeChoice{"shade_btn1",
                              &M::shades,
                              {-1.64f, -1.96f},
                              {&GM::shadealpha1, &GM::shadealpha2}};
-const ChoiceRow kHairChoice{"hair_btn1", 4, {{{"hairChar", &M::hairChar, &M::hairCh}}}, nullptr, {}, {},
-                            AfterChoice::PulseLiner};
+const ChoiceRow kHairChoice{
+    "hair_btn1", 4, {{{"hairChar", &M::hairChar, &M::hairCh}}}, nullptr, {}, {}, AfterChoice::PulseLiner};
 const ChoiceRow kLinerChoice{"liner_btn1",
                              3,
                              {{{"linerUse", &M::linerUse, &M::linerss},
@@ -276,15 +277,16 @@ void MakeupScene::applyChoice(const ChoiceRow& row, int index) {
         if (set.sprites == nullptr) continue;
         const std::vector<engine::Sprite>& list = this->*set.sprites;
         if (index < 0 || static_cast<size_t>(index) >= list.size()) {
-            log().error("MakeupScene: " + std::string(row.handler) + "(" + std::to_string(index) + "): " +
-                        std::string(set.list) + " has " + std::to_string(list.size()) +
+            log().error("MakeupScene: " + std::string(row.handler) + "(" + std::to_string(index) +
+                        "): " + std::string(set.list) + " has " + std::to_string(list.size()) +
                         " sprites and no entry " + std::to_string(index) + "; the choice is ignored");
             return;
         }
     }
     engine::World& w = world();
     for (const makeup::SpriteSet& set : row.sprites)
-        if (set.sprites != nullptr) (this->*set.object)->get<engine::SpriteRenderer>().sprite = (this->*set.sprites)[index];
+        if (set.sprites != nullptr)
+            (this->*set.object)->get<engine::SpriteRenderer>().sprite = (this->*set.sprites)[index];
     if (row.tool != nullptr)
         w.tweens().moveTo(*(this->*row.tool), engine::TweenTarget::xy(row.toolAt.x, row.toolAt.y), linear1s());
     GameManager& gm = GameManager::Instance();
@@ -294,7 +296,8 @@ void MakeupScene::applyChoice(const ChoiceRow& row, int index) {
     // Every grid to its parked place, this category's own first.
     const std::vector<engine::GameObject*> grids = sevenGrids(row.handler);
     const auto park = [&](engine::GameObject* grid) {
-        if (grid != nullptr) w.tweens().moveTo(*grid, engine::TweenTarget::xy(kGridParked.x, kGridParked.y), linear1s());
+        if (grid != nullptr)
+            w.tweens().moveTo(*grid, engine::TweenTarget::xy(kGridParked.x, kGridParked.y), linear1s());
     };
     park(grids[row.grid]);
     for (size_t k = 0; k < grids.size(); ++k)
@@ -304,20 +307,15 @@ void MakeupScene::applyChoice(const ChoiceRow& row, int index) {
         pulse(w.get(kLiner.button));
         setButtonEnabled(w, kLiner.button, true);
     }
-    playSparkle();
+    playSuccessSparkle(world());
     if (row.after == AfterChoice::EnableBlush) setButtonEnabled(w, kBlush.button, true);
     if (row.after == AfterChoice::ShowNext) w.get("nextbtn").get<engine::Image>().enabled = true;
 }
 
 void MakeupScene::handOn(std::string_view button) {
-    playSparkle();
+    playSuccessSparkle(world());
     pulse(world().get(button));
     setButtonEnabled(world(), button, true);
-}
-
-void MakeupScene::playSparkle() {
-    world().get("Spiral_02.1.2 Fairydust").get<engine::ParticleSystem>().play();
-    world().get("Scene Comp_snd").get<engine::AudioSource>().play();
 }
 
 void MakeupScene::next_btn() {

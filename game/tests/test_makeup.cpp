@@ -98,7 +98,7 @@ TEST_F(Makeup, ACategoryButtonOpensItsGridOnceAndTheOthersSlideOut) {
     EXPECT_FALSE(buttonEnabled(game, "lensebtn"));
     game.frames(kTween);
     EXPECT_NEAR(scaleOf("lensebtn"), 1.0f, 1e-4f);  // the pulse is replaced
-    const std::vector<std::string> grids{"lensegrid", "blushgrid", "shadegrid", "linergrid",
+    const std::vector<std::string> grids{"lensegrid", "blushgrid",  "shadegrid",   "linergrid",
                                          "hairgrid",  "maskragrid", "lipstickgrid"};
     for (const std::string& g : grids)
         EXPECT_TRUE(near(game.get(g).transform().localPosition(), {g == "lensegrid" ? 249.0f : 479.0f, 86, 0})) << g;
@@ -164,10 +164,32 @@ struct TwoSided {
 };
 
 const TwoSided kTwoSided[] = {
-    {"blush_btn", "blushon_btn1", "blushbrush", {-1.22f, -0.5f}, {1.18f, -0.5f}, "", "", "eyeshadebtn", {-5.22f, -1.96f}},
-    {"shade_btn", "shade_btn1", "eyeshadebrush", {-0.85f, 0.9f}, {0.8f, 0.9f}, "eyeshadechk1", "eyeshadechk2",
-     "hairbtn", {-5.22f, -1.96f}},
-    {"liner_btn", "liner_btn1", "eyeliner1", {-0.85f, 0.75f}, {0.8f, 0.75f}, "linerchk1", "linercheck2", "maskrabtn",
+    {"blush_btn",
+     "blushon_btn1",
+     "blushbrush",
+     {-1.22f, -0.5f},
+     {1.18f, -0.5f},
+     "",
+     "",
+     "eyeshadebtn",
+     {-5.22f, -1.96f}},
+    {"shade_btn",
+     "shade_btn1",
+     "eyeshadebrush",
+     {-0.85f, 0.9f},
+     {0.8f, 0.9f},
+     "eyeshadechk1",
+     "eyeshadechk2",
+     "hairbtn",
+     {-5.22f, -1.96f}},
+    {"liner_btn",
+     "liner_btn1",
+     "eyeliner1",
+     {-0.85f, 0.75f},
+     {0.8f, 0.75f},
+     "linerchk1",
+     "linercheck2",
+     "maskrabtn",
      {-12.76f, 0.34f}},
     {"maskra_btn", "maskra_btn1", "maskra", {-0.85f, 0.45f}, {0.8f, 0.45f}, "", "", "lipstickbtn", {5.76f, 0.34f}},
 };
@@ -202,7 +224,9 @@ TEST_F(Makeup, TenFramesOverEachSidePaintItAndTheFinishedToolFliesOffForGood) {
         EXPECT_GE(alpha(game, s.first), 1.0f);
         holdAt(t.first.x, t.first.y, 3);  // the first side takes no more paint
         EXPECT_LT(alpha(game, s.first), 1.01f);
-        if (*t.firstDone) EXPECT_EQ(game.rec.count("log", t.firstDone), 1u);
+        if (*t.firstDone) {
+            EXPECT_EQ(game.rec.count("log", t.firstDone), 1u);
+        }
 
         const size_t before = sparkles();
         holdAt(t.second.x, t.second.y, 9);
@@ -210,7 +234,9 @@ TEST_F(Makeup, TenFramesOverEachSidePaintItAndTheFinishedToolFliesOffForGood) {
         holdAt(t.second.x, t.second.y, 1);
         EXPECT_FALSE(gm.*s.flag2);
         EXPECT_EQ(sparkles(), before + 1);
-        if (*t.finished) EXPECT_EQ(game.rec.count("log", t.finished), 1u);
+        if (*t.finished) {
+            EXPECT_EQ(game.rec.count("log", t.finished), 1u);
+        }
         EXPECT_TRUE(buttonEnabled(game, t.next));
         EXPECT_EQ(game.world().tweens().activeCountOf(game.get(t.next)), 1u);
 
@@ -278,8 +304,9 @@ TEST_F(Makeup, AToolDraggedBeforeItsChoicePaintsNothingAndGoesBackOnRelease) {
 
 TEST_F(Makeup, AChoiceIndexOutsideASpriteListIsIgnoredWithOneErrorLine) {
     script(game).blushon_btn1(4);
-    EXPECT_EQ(game.rec.count("log", "MakeupScene: blushon_btn1(4): brushUse has 4 sprites and no entry 4; the choice "
-                                    "is ignored",
+    EXPECT_EQ(game.rec.count("log",
+                             "MakeupScene: blushon_btn1(4): brushUse has 4 sprites and no entry 4; the choice "
+                             "is ignored",
                              "error"),
               1u);
     EXPECT_FALSE(GM::Instance().blushalpha1);
@@ -343,7 +370,8 @@ TEST_F(Makeup, TheBackKeyAndAFullLoadFlagLeaveForTheSelectionWithoutAnAdvert) {
     again.frames(5);
     again.world().store().set("load", 1);
     const std::uint64_t next = again.frame();
-    EXPECT_EQ(again.rec.inFrame(next), (std::vector<std::string>{"scene-request SelectionScene", "scene SelectionScene"}));
+    EXPECT_EQ(again.rec.inFrame(next),
+              (std::vector<std::string>{"scene-request SelectionScene", "scene SelectionScene"}));
 }
 
 }  // namespace

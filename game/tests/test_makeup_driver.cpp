@@ -43,10 +43,10 @@ TEST(MakeupPlaythrough, FromTheLensToTheLipsAndOutThroughNext) {
     // A sparkle for each of the seven choices and each of the four hand-ons.
     EXPECT_EQ(countOf(eventsOf(run, "particles"), "name", "Spiral_02.1.2 Fairydust"), 11u);
     EXPECT_EQ(countOf(eventsOf(run, "sound"), "name", "Scene Comp_snd"), 11u);
-    // The make-up's own adverts: one interstitial, then the banner; the
-    // selection adds its banner.
+    // The make-up's only adverts: an interstitial, then the banner (the
+    // script ends with the selection's load, before its start).
     const auto ads = eventsOf(run, "ads");
-    ASSERT_EQ(ads.size(), 3u);
+    ASSERT_EQ(ads.size(), 2u);
     EXPECT_EQ(ads[0]["call"], "Show_Interstatial");
     EXPECT_EQ(ads[1]["call"], "ShowBanner");
 
@@ -62,13 +62,17 @@ TEST(MakeupPlaythrough, FromTheLensToTheLipsAndOutThroughNext) {
     EXPECT_TRUE(state["nextbtn"]["renderer"].get<bool>());
     // The chosen looks, fully painted in.
     const std::map<std::string, std::string> looks{
-        {"eyes", "makeup/eyes_2.svg"},       {"hair", "makeup/hair_4.svg"},         {"blush_l", "makeup/blush_1.svg"},
-        {"blush_r", "makeup/blush_1.svg"},   {"eyeshade_l", "makeup/shade_3.svg"},  {"eyeshade_r", "makeup/shade_3.svg"},
-        {"liner_l", "makeup/liner_2.svg"},   {"liner_r", "makeup/liner_2.svg"},     {"maskra_l", "makeup/mascara_3.svg"},
-        {"maskra_r", "makeup/mascara_3.svg"}, {"lips", "makeup/lips_1.svg"}};
+        {"eyes", "makeup/eyes_2.svg"},        {"hair", "makeup/hair_4.svg"},
+        {"blush_l", "makeup/blush_1.svg"},    {"blush_r", "makeup/blush_1.svg"},
+        {"eyeshade_l", "makeup/shade_3.svg"}, {"eyeshade_r", "makeup/shade_3.svg"},
+        {"liner_l", "makeup/liner_2.svg"},    {"liner_r", "makeup/liner_2.svg"},
+        {"maskra_l", "makeup/mascara_3.svg"}, {"maskra_r", "makeup/mascara_3.svg"},
+        {"lips", "makeup/lips_1.svg"}};
     for (const auto& [name, sprite] : looks) {
         EXPECT_EQ(state[name]["sprite"], sprite) << name;
-        if (name != "eyes" && name != "hair") EXPECT_GE(state[name]["color"][3].get<double>(), 1.0) << name;
+        if (name != "eyes" && name != "hair") {
+            EXPECT_GE(state[name]["color"][3].get<double>(), 1.0) << name;
+        }
     }
     EXPECT_LE(state["lip"]["color"][3].get<double>(), 0.0);
 }

@@ -25,7 +25,6 @@ namespace {
 // have no scene file yet. Remove a name when its file is added.
 const std::set<std::string_view> kNotYetBuilt{
     "SpaScene",
-    "MakeupScene",
 };
 
 // The game's registry and its scene scripts, as the front ends register them.

@@ -20,7 +20,7 @@
 #include "engine/math.h"
 #include "engine/registry.h"
 #include "engine/sequence.h"
-#include "game/notification_list.h"
+#include "game/drag_pattern.h"
 #include "game/scene_flow.h"
 
 namespace game {
@@ -123,37 +123,25 @@ private:
     // The grids 0 to 6 of _Grid; a missing or empty entry is left out with
     // one error line naming what `what` was doing.
     std::vector<engine::GameObject*> sevenGrids(std::string_view what);
-    void playSparkle();
 };
 
 // The drag behaviour of the five make-up tools; it knows its tool by the
 // name of its object (the table in makeup/paint_table.h). While held, the
-// tool follows the pointer; every frame over a side's paint area with that
-// side's flag set, the side's overlay becomes 0.1 more opaque. A finished
-// tool flies off to its rest position and no longer reacts to the pointer.
-class Dragmakeup final : public engine::ScriptBehaviour<Dragmakeup> {
+// tool follows the pointer (DragPattern); every frame over a side's paint
+// area with that side's flag set, the side's overlay becomes 0.1 more opaque.
+// A finished tool flies off to its rest position and no longer reacts to the
+// pointer.
+class Dragmakeup final : public DragPattern {
 public:
     static const engine::BehaviourClass& describe();
+    const engine::BehaviourClass* behaviourClass() const override { return &describe(); }
 
-    // Only z is used: the depth at which the pointer's screen position is
-    // turned into a world point. Never written here.
-    engine::Vec3 screenPoint{};
-
-    NotificationList ActionDownEvent;  // raised at press
-    NotificationList ActionMoveEvent;  // raised at the end of every drag frame
-    NotificationList ActionUpEvent;    // raised at release
-
-    bool wantsPointer() const override { return true; }
-    void onPointerDown() override;
-    void onPointerDrag() override;
-    void onPointerUp() override;
+protected:
+    void dragged() override;
 
 private:
-    engine::Vec3 pointerWorld() const;
     void paint(const makeup::ToolRow& row);
     void finish(const makeup::ToolRow& row);
-
-    engine::Vec3 offset_{};  // tool position minus the pointer's world point, at press
 };
 
 }  // namespace game
