@@ -252,6 +252,27 @@ TEST_F(Makeup, TenFramesOverEachSidePaintItAndTheFinishedToolFliesOffForGood) {
     EXPECT_GT(game.rec.count("log", "alphachk2"), 0u);
 }
 
+// Stands for the spa's tool drag, which a finished make-up tool gives up too.
+class SpaDragStandIn final : public engine::ScriptBehaviour<SpaDragStandIn> {
+public:
+    static const engine::BehaviourClass& describe() {
+        static const engine::BehaviourClass cls = engine::ClassBuilder<SpaDragStandIn>("Drag").build();
+        return cls;
+    }
+};
+
+TEST_F(Makeup, AFinishedToolGivesUpASpaDragItCarries) {
+    engine::GameObject& brush = game.get("blushbrush");
+    brush.addBehaviour<SpaDragStandIn>();
+    choose("blush_btn", "blushon_btn1", 0);
+    press("blushbrush");
+    holdAt(-1.22f, -0.5f, 10);
+    EXPECT_NE(brush.findBehaviour<SpaDragStandIn>(), nullptr);
+    holdAt(1.18f, -0.5f, 10);
+    EXPECT_EQ(brush.findBehaviour<SpaDragStandIn>(), nullptr);
+    EXPECT_EQ(brush.findBehaviour<Dragmakeup>(), nullptr);
+}
+
 TEST_F(Makeup, TheLipstickFinishesOnItsTenthFrameWithoutAHandOn) {
     GM& gm = GM::Instance();
     choose("lip_btn", "lip_btn1", 3);
@@ -315,6 +336,17 @@ TEST_F(Makeup, AChoiceIndexOutsideASpriteListIsIgnoredWithOneErrorLine) {
     EXPECT_EQ(game.rec.count("log", std::nullopt, "error"), 2u);
     game.frames(5);
     EXPECT_EQ(game.world().sceneName(), "MakeupScene");
+}
+
+TEST_F(Makeup, MoveGridVisitsExactlySevenGridsOfALongerList) {
+    MakeupScene& s = script(game);
+    engine::GameObject& eighth = game.world().createObject("eighth");
+    s._Grid.push_back(eighth.ref());
+    s.MoveGrid(2);
+    game.frames(kTween);
+    EXPECT_TRUE(near(eighth.transform().localPosition(), {0, 0, 0}));
+    EXPECT_NEAR(game.get("shadegrid").transform().localPosition().x, 249.0f, 1e-3f);
+    EXPECT_EQ(game.rec.count("log", std::nullopt, "error"), 0u);
 }
 
 TEST_F(Makeup, AShortGridListGetsOneErrorLinePerMoveAndTheRestStillMoves) {
