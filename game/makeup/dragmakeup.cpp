@@ -21,6 +21,13 @@ constexpr std::array<void (MakeupScene::*)(), 4> kHandOns{&MakeupScene::btnscale
 
 float alphaOf(engine::World& world, std::string_view overlay) { return spriteAlpha(world.get(overlay)); }
 
+// The held tool lifted (scale `to`), or put down (1), in a tenth of a second.
+void lift(engine::GameObject& tool, float to) {
+    engine::TweenOptions o;
+    o.time = 0.1f;
+    tool.world().tweens().scaleTo(tool, engine::TweenTarget::xyz({to, to, 1.0f}), o);
+}
+
 void writeLog(engine::World& world, std::string_view line) {
     if (!line.empty()) world.log().info(line);
 }
@@ -34,6 +41,10 @@ const engine::BehaviourClass& Dragmakeup::describe() {
     }();
     return cls;
 }
+
+void Dragmakeup::pressed() { lift(object(), kLift); }
+
+void Dragmakeup::released() { lift(object(), 1.0f); }
 
 void Dragmakeup::dragged() {
     if (const ToolRow* row = makeup::toolRow(object().name())) paint(*row);
@@ -89,6 +100,7 @@ void Dragmakeup::finish(const ToolRow& row) {
     o.ease = engine::Ease::Linear;
     o.local = true;
     w.tweens().moveTo(w.get(row.tool), engine::TweenTarget::xy(row.rest.x, row.rest.y), o);
+    lift(tool, 1.0f);
     // The finished tool takes no more pointer events: the rest of this drag
     // and its release leave it to its fly-off, and it cannot be picked up
     // again (it would otherwise come back to where it was picked up).

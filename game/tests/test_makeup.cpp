@@ -244,6 +244,7 @@ TEST_F(Makeup, TenFramesOverEachSidePaintItAndTheFinishedToolFliesOffForGood) {
         holdAt(t.second.x, t.second.y, kTween + 10);
         release();
         EXPECT_TRUE(near(game.get(t.tool).transform().localPosition(), {t.rest.x, t.rest.y, 0})) << t.tool;
+        EXPECT_NEAR(game.get(t.tool).transform().localScale().x, 1.0f, 1e-4f);  // put down as it flew off
         EXPECT_EQ(game.get(t.tool).findBehaviour<Dragmakeup>(), nullptr);
         EXPECT_FALSE(near(game.get(t.tool).transform().position(), pickedAt));
     }
@@ -318,9 +319,12 @@ TEST_F(Makeup, AToolDraggedBeforeItsChoicePaintsNothingAndGoesBackOnRelease) {
     EXPECT_TRUE(near(brush.transform().position(), {-1.22f, -0.5f, 0}, 1e-3f));
     EXPECT_EQ(alpha(game, "blush_l"), 0.0f);
     EXPECT_EQ(game.rec.count("log", "alphachk"), 12u);
+    EXPECT_NEAR(brush.transform().localScale().x, Dragmakeup::kLift, 1e-4f);  // held: lifted
     release();
     EXPECT_TRUE(near(brush.transform().position(), {-2.12f, -1.96f, 0}));
     EXPECT_TRUE(near(GM::Instance().is_old_position, {-2.12f, -1.96f, 0}));
+    game.frames(10);
+    EXPECT_NEAR(brush.transform().localScale().x, 1.0f, 1e-4f);
 }
 
 TEST_F(Makeup, AChoiceIndexOutsideASpriteListIsIgnoredWithOneErrorLine) {

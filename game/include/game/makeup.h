@@ -130,14 +130,18 @@ private:
 // tool follows the pointer (DragPattern); every frame over a side's paint
 // area with that side's flag set, the side's overlay becomes 0.1 more opaque.
 // A finished tool flies off to its rest position and no longer reacts to the
-// pointer.
+// pointer. A held tool is lifted (drawn a little larger) until it is let go.
 class Dragmakeup final : public DragPattern {
 public:
     static const engine::BehaviourClass& describe();
     const engine::BehaviourClass* behaviourClass() const override { return &describe(); }
 
+    static constexpr float kLift = 1.12f;
+
 protected:
+    void pressed() override;
     void dragged() override;
+    void released() override;
 
 private:
     void paint(const makeup::ToolRow& row);
