@@ -275,17 +275,6 @@ GameObject& World::get(std::string_view name) const {
     throw ContentError("no active object named " + inQuotes(name));
 }
 
-void World::forEachObject(const std::function<void(GameObject&)>& fn) const {
-    const auto visit = [&fn](const auto& self, GameObject& o) -> void {
-        if (o.destroyRequested()) return;
-        fn(o);
-        const auto& children = o.children();
-        for (size_t i = 0; i < children.size(); ++i) self(self, *children[i]);
-    };
-    for (size_t i = 0; i < objects_.size(); ++i)
-        if (objects_[i]->parent() == nullptr) visit(visit, *objects_[i]);
-}
-
 std::vector<GameObject*> World::roots() const {
     std::vector<GameObject*> out;
     for (const auto& o : objects_)

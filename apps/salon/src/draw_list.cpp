@@ -1,7 +1,9 @@
 #include "draw_list.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/camera.h"
 #include "engine/components.h"
@@ -58,13 +60,18 @@ float particleAlpha(float age, float lifetime) {
 void DrawListBuilder::build(const engine::World& world, DrawList& list) {
     list.clear();
     world_.clear();
+    keys_.clear();
     canvas_.clear();
     const engine::Camera& camera = const_cast<engine::World&>(world).camera();
     const float ppu = camera.pixelsPerUnit();
-    std::uint32_t sequence = 0;
+    const auto keep = [this](int sortingOrder, const DrawItem& item) {
+        // The sorting order, shifted to be unsigned, above the arrival index.
+        const auto order = static_cast<std::uint32_t>(static_cast<std::int64_t>(sortingOrder) - INT32_MIN);
+        keys_.push_back((static_cast<std::uint64_t>(order) << 32) | static_cast<std::uint32_t>(world_.size()));
+        world_.push_back(item);
+    };
 
     world.forEachObject([&](engine::GameObject& o) {
-        ++sequence;
         if (!o.activeInHierarchy() || o.destroyRequested()) return;
         const auto* sprite = o.find<engine::SpriteRenderer>();
         const auto* image = o.find<engine::Image>();
@@ -82,7 +89,7 @@ void DrawListBuilder::build(const engine::World& world, DrawList& list) {
             item.fullWidth = item.quad.width();
             item.fullHeight = item.quad.height();
             item.object = &o;
-            world_.push_back({sprite->sortingOrder, sequence, item});
+            keep(sprite->sortingOrder, item);
         }
         if (particles != nullptr) {
             for (const engine::Particle& p : particles->particles()) {
@@ -99,7 +106,7 @@ void DrawListBuilder::build(const engine::World& world, DrawList& list) {
                 item.fullWidth = s;
                 item.fullHeight = s;
                 item.object = &o;
-                world_.push_back({particles->sortingOrder, sequence, item});
+                keep(particles->sortingOrder, item);
             }
         }
         if (image != nullptr && image->enabled && image->color.a > 0.0f) {
@@ -134,12 +141,9 @@ void DrawListBuilder::build(const engine::World& world, DrawList& list) {
         }
     });
 
-    std::stable_sort(world_.begin(), world_.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-        return a.sequence < b.sequence;
-    });
+    std::sort(keys_.begin(), keys_.end());
     list.items.reserve(world_.size() + canvas_.size());
-    for (const Keyed& k : world_) list.items.push_back(k.item);
+    for (const std::uint64_t k : keys_) list.items.push_back(world_[static_cast<std::uint32_t>(k)]);
     list.worldItems = list.items.size();
     list.items.insert(list.items.end(), canvas_.begin(), canvas_.end());
 }

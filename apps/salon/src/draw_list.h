@@ -76,19 +76,19 @@ Quad quadOf(const engine::Camera& camera, const engine::Affine& world, engine::V
 // Particles fade out over the last third of their life.
 float particleAlpha(float age, float lifetime);
 
-// Fills `list` for the world as it is now. `scratch` keeps its capacity from
-// frame to frame.
+// Fills `list` for the world as it is now. The list and the builder's own
+// buffers keep their capacity from frame to frame, so a steady frame
+// allocates nothing.
 class DrawListBuilder {
 public:
     void build(const engine::World& world, DrawList& list);
 
 private:
-    struct Keyed {
-        int sortingOrder;
-        std::uint32_t sequence;
-        DrawItem item;
-    };
-    std::vector<Keyed> world_;
+    // The world pass in the order found (authored order), and its sort keys:
+    // sorting order in the high half, the index in world_ in the low half,
+    // so a plain sort keeps authored order among equal sorting orders.
+    std::vector<DrawItem> world_;
+    std::vector<std::uint64_t> keys_;
     std::vector<DrawItem> canvas_;
 };
 

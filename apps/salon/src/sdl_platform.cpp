@@ -50,7 +50,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlSettings& settings, st
         error = std::string("cannot make a renderer: ") + SDL_GetError();
         return nullptr;
     }
-    p->drawer_ = std::make_unique<WorldRenderer>(p->renderer_, p->notices_);
+    p->drawer_ = std::make_unique<WorldRenderer>(p->renderer_, p->notices_, settings.rasterThreads);
     if (settings.audio) {
         p->audio_ = std::make_unique<SdlAudio>(p->notices_);
     }

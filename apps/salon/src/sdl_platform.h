@@ -26,6 +26,9 @@ struct SdlSettings {
     // (the SDL_RENDER_DRIVER environment variable still applies).
     std::string renderDriver;
     bool audio = true;
+    // Threads that rasterise a frame's new sprites: -1 one per core (at most
+    // 8), 1 the main thread alone, one picture after another.
+    int rasterThreads = -1;
     std::string title = "Salon";
 };
 

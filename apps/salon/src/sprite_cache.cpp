@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "notices.h"
 
@@ -15,56 +15,16 @@ namespace frontend {
 
 namespace {
 
-// The number in attribute `name="..."` of the <svg> tag, or 0.
-float attribute(const std::string& tag, const std::string& name) {
-    size_t at = 0;
-    while ((at = tag.find(name, at)) != std::string::npos) {
-        const bool starts = at > 0 && std::isspace(static_cast<unsigned char>(tag[at - 1])) != 0;
-        size_t p = at + name.size();
-        at = p;
-        if (!starts) continue;
-        while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p])) != 0) ++p;
-        if (p >= tag.size() || tag[p] != '=') continue;
-        ++p;
-        while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p])) != 0) ++p;
-        if (p >= tag.size() || (tag[p] != '"' && tag[p] != '\'')) continue;
-        return std::strtof(tag.c_str() + p + 1, nullptr);
-    }
-    return 0.0f;
-}
-
-// The SVG's own width and height in pixels: its width and height attributes,
-// else its viewBox.
-void intrinsicSize(const std::string& svg, float& width, float& height) {
-    width = height = 0.0f;
-    const size_t open = svg.find("<svg");
-    if (open == std::string::npos) return;
-    const size_t close = svg.find('>', open);
-    const std::string tag = svg.substr(open, close == std::string::npos ? std::string::npos : close - open);
-    width = attribute(tag, "width");
-    height = attribute(tag, "height");
-    if (width > 0.0f && height > 0.0f) return;
-    const size_t vb = tag.find("viewBox");
-    if (vb == std::string::npos) return;
-    const size_t q = tag.find_first_of("\"'", vb);
-    if (q == std::string::npos) return;
-    float v[4] = {0, 0, 0, 0};
-    const char* c = tag.c_str() + q + 1;
-    for (float& x : v) {
-        char* end = nullptr;
-        x = std::strtof(c, &end);
-        if (end == c) return;
-        c = end;
-        while (*c == ',' || std::isspace(static_cast<unsigned char>(*c)) != 0) ++c;
-    }
-    width = v[2];
-    height = v[3];
-}
-
 bool isSvg(const std::filesystem::path& p) {
     std::string ext = p.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     return ext == ".svg";
+}
+
+int threadCount(int asked) {
+    if (asked != SpriteCache::kAutoThreads) return std::max(1, asked);
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, SpriteCache::kMaxThreads);
 }
 
 }  // namespace
@@ -80,7 +40,8 @@ SDL_Texture* textureFrom(SDL_Renderer* renderer, SDL_Surface* surface) {
     return t;
 }
 
-SpriteCache::SpriteCache(SDL_Renderer* renderer, NoticeBoard& notices) : renderer_(renderer), notices_(notices) {}
+SpriteCache::SpriteCache(SDL_Renderer* renderer, NoticeBoard& notices, int threads)
+    : renderer_(renderer), notices_(notices), threads_(threadCount(threads)) {}
 
 SpriteCache::~SpriteCache() {
     for (auto& [key, entry] : textures_)
@@ -110,34 +71,120 @@ SpriteCache::Source& SpriteCache::source(engine::Sprite sprite) {
         return src;
     }
     src.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (src.svg) intrinsicSize(src.bytes, src.width, src.height);
+    if (src.svg) src.size = svgSize(src.bytes);
     return src;
 }
 
-SDL_Texture* SpriteCache::make(engine::Sprite sprite, Source& src, int width, int height) {
-    SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
-    SDL_Surface* surface = nullptr;
-    if (rw != nullptr) {
-        if (src.svg && src.width > 0.0f && src.height > 0.0f) {
-            // Scale by the side that needs more, so the picture covers the
-            // drawn rectangle even when drawn at another aspect.
-            if (static_cast<float>(width) / src.width >= static_cast<float>(height) / src.height)
-                height = 0;
-            else
-                width = 0;
-        }
-        surface = src.svg ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_Load_RW(rw, 0);
-        SDL_RWclose(rw);
+SpriteCache::Key SpriteCache::choose(engine::Sprite sprite, const Source& src, float width, float height,
+                                     const void* user, bool& steady) {
+    const auto side = [](float px) { return std::clamp(static_cast<int>(std::lround(px)), 1, kMaxPixels); };
+    const Key exact{sprite, side(width), side(height)};
+    User& u = users_[user];
+    if (u.chosenFrame == frame_ && u.asked == exact) {
+        steady = user == nullptr || frame_ - u.since >= kSettleFrames;
+        return u.chosen;
     }
-    if (surface == nullptr) {
-        src.failed = true;
-        notices_.once("sprite:" + sprite->name,
-                      "cannot draw the sprite " + sprite->path.string() + ": " + std::string(IMG_GetError()));
+    const bool first = u.last == 0 || u.asked.sprite != sprite;
+    if (!(u.asked == exact)) u.since = frame_;
+    u.asked = exact;
+    u.last = frame_;
+    steady = user == nullptr || frame_ - u.since >= kSettleFrames;
+    Key chosen = exact;
+    if (!src.svg) {
+        chosen = Key{sprite, 0, 0};  // a PNG has one size, its own
+    } else if (user != nullptr && !first && !steady && textures_.find(exact) == textures_.end()) {
+        // Still changing: the size bucket's texture, scaled.
+        chosen = Key{sprite, bucket(width), bucket(height)};
+    }
+    // Otherwise the object's first size, one it has kept, or one already made.
+    u.chosen = chosen;
+    u.chosenFrame = frame_;
+    return chosen;
+}
+
+SpriteCache::Job SpriteCache::job(const Key& key, Source& src) const {
+    Job j;
+    j.key = key;
+    j.source = &src;
+    j.width = key.width;
+    j.height = key.height;
+    if (src.svg && src.size.width > 0.0f && src.size.height > 0.0f) {
+        // Scale by the side that needs more, so the picture covers the drawn
+        // rectangle even when drawn at another aspect.
+        if (static_cast<float>(j.width) / src.size.width >= static_cast<float>(j.height) / src.size.height)
+            j.height = 0;
+        else
+            j.width = 0;
+        j.layout = svgLayout(src.size, j.width, j.height);
+    }
+    return j;
+}
+
+void SpriteCache::rasterise(std::span<Job> jobs) {
+    if (threads_ <= 1) {
+        for (Job& j : jobs) j.surface = frontend::rasterise(j.source->bytes, j.source->svg, j.width, j.height, j.error);
+        return;
+    }
+    // Tasks: whole pictures, and the bands of large ones, biggest first.
+    struct Task {
+        std::size_t job;
+        int start = 0;
+        int length = 0;  // 0: the whole picture
+        long long cost = 0;
+        std::string error;
+    };
+    std::vector<Task> tasks;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        Job& j = jobs[i];
+        const SvgLayout& l = j.layout;
+        const long long pixels = static_cast<long long>(l.width) * l.height;
+        if (!j.source->svg || !j.source->size.cuttable || pixels < kBandPixels) {
+            tasks.push_back({i, 0, 0, std::max(pixels, 1LL), {}});
+            continue;
+        }
+        j.surface = SDL_CreateRGBSurfaceWithFormat(0, l.width, l.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (j.surface == nullptr) {
+            j.error = SDL_GetError();
+            continue;
+        }
+        const int along = l.byWidth ? l.height : l.width;
+        const int pieces = static_cast<int>(std::min<long long>(threads_, (pixels + kBandPixels - 1) / kBandPixels));
+        for (int p = 0, start = 0; p < pieces; ++p) {
+            const int length = along / pieces + (p < along % pieces ? 1 : 0);
+            tasks.push_back({i, start, length, pixels / pieces, {}});
+            start += length;
+        }
+    }
+    std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.cost > b.cost; });
+    runJobs(tasks.size(), threads_, [&](std::size_t t) {
+        Task& task = tasks[t];
+        Job& j = jobs[task.job];
+        if (task.length == 0)
+            j.surface = frontend::rasterise(j.source->bytes, j.source->svg, j.width, j.height, task.error);
+        else
+            rasterisePiece(j.source->bytes, j.source->size, j.layout, task.start, task.length, j.surface, task.error);
+    });
+    for (const Task& task : tasks) {
+        Job& j = jobs[task.job];
+        if (task.error.empty() || !j.error.empty()) continue;
+        j.error = task.error;
+        if (j.surface != nullptr) SDL_FreeSurface(j.surface);
+        j.surface = nullptr;
+    }
+}
+
+SpriteCache::Entry* SpriteCache::upload(Job& j) {
+    const engine::Sprite sprite = j.key.sprite;
+    if (j.surface == nullptr) {
+        j.source->failed = true;
+        notices_.once("sprite:" + sprite->name, "cannot draw the sprite " + sprite->path.string() + ": " + j.error);
         return nullptr;
     }
     ++rasterisations_;
-    SDL_Texture* texture = textureFrom(renderer_, surface);
-    SDL_FreeSurface(surface);
+    SDL_Texture* texture = textureFrom(renderer_, j.surface);
+    const int w = j.surface->w, h = j.surface->h;
+    SDL_FreeSurface(j.surface);
+    j.surface = nullptr;
     if (texture == nullptr) {
         notices_.once("texture:" + sprite->name,
                       "cannot make a texture of " + sprite->path.string() + ": " + std::string(SDL_GetError()));
@@ -145,49 +192,44 @@ SDL_Texture* SpriteCache::make(engine::Sprite sprite, Source& src, int width, in
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    return texture;
+    return &textures_.insert_or_assign(j.key, Entry{texture, w, h, frame_}).first->second;
 }
 
-SDL_Texture* SpriteCache::find(const Key& key) {
-    auto it = textures_.find(key);
-    if (it == textures_.end()) return nullptr;
-    it->second.lastUsed = frame_;
-    return it->second.texture;
-}
-
-SDL_Texture* SpriteCache::texture(engine::Sprite sprite, float width, float height, const void* user) {
-    if (sprite == nullptr) return nullptr;
+SpriteCache::Picture SpriteCache::picture(engine::Sprite sprite, float width, float height, const void* user) {
+    if (sprite == nullptr) return {};
     Source& src = source(sprite);
-    if (src.failed) return nullptr;
-    if (!src.svg) {
-        const Key key{sprite, 0, 0};
-        if (SDL_Texture* t = find(key)) return t;
-        SDL_Texture* t = make(sprite, src, 0, 0);
-        if (t != nullptr) textures_.emplace(key, Entry{t, frame_});
-        return t;
+    if (src.failed) return {};
+    bool steady = false;
+    const Key key = choose(sprite, src, width, height, user, steady);
+    Entry* e = nullptr;
+    if (auto it = textures_.find(key); it != textures_.end()) {
+        e = &it->second;
+    } else {
+        Job j = job(key, src);
+        rasterise(std::span<Job>(&j, 1));
+        e = upload(j);
+        if (e == nullptr) return {};
     }
-    const auto side = [](float px) { return std::clamp(static_cast<int>(std::lround(px)), 1, kMaxPixels); };
-    const Key exact{sprite, side(width), side(height)};
-    User& u = users_[user];
-    const bool first = u.last == 0 || u.asked.sprite != sprite;
-    if (!(u.asked == exact)) u.since = frame_;
-    u.asked = exact;
-    u.last = frame_;
-    if (SDL_Texture* t = find(exact)) return t;
-    // The object's first size, or one it has kept: rasterise that size.
-    if (user == nullptr || first || frame_ - u.since >= kSettleFrames) {
-        SDL_Texture* t = make(sprite, src, exact.width, exact.height);
-        if (t == nullptr) return nullptr;
-        textures_.emplace(exact, Entry{t, frame_});
-        return t;
+    e->lastUsed = frame_;
+    return {e->texture, e->width, e->height, steady};
+}
+
+void SpriteCache::prepare(std::span<const Request> requests) {
+    jobs_.clear();
+    for (const Request& r : requests) {
+        if (r.sprite == nullptr) continue;
+        Source& src = source(r.sprite);
+        if (src.failed) continue;
+        bool steady = false;
+        const Key key = choose(r.sprite, src, r.width, r.height, r.user, steady);
+        if (textures_.find(key) != textures_.end()) continue;
+        if (std::any_of(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.key == key; })) continue;
+        jobs_.push_back(job(key, src));
     }
-    // Still changing: the size bucket's texture, scaled.
-    const Key bucketed{sprite, bucket(width), bucket(height)};
-    if (SDL_Texture* t = find(bucketed)) return t;
-    SDL_Texture* t = make(sprite, src, bucketed.width, bucketed.height);
-    if (t == nullptr) return nullptr;
-    textures_.emplace(bucketed, Entry{t, frame_});
-    return t;
+    if (jobs_.empty()) return;
+    rasterise(jobs_);
+    for (Job& j : jobs_) upload(j);
+    jobs_.clear();
 }
 
 void SpriteCache::endFrame() {

@@ -7,18 +7,26 @@
 // resize being dragged) it is drawn from a texture of its size bucket, the
 // drawn size rounded up to a step of a quarter octave, scaled down a little,
 // so that a tween does not rasterise every frame; once the object has asked
-// for one size kSettleFrames frames running, that exact size is rasterised. Textures are
-// cached by (sprite, size) and dropped when unused for kKeepFrames frames, so
-// after a resize the new sizes are rasterised and the old ones go. A PNG is
-// loaded once at its own size and scaled.
+// for one size kSettleFrames frames running, that exact size is rasterised.
+// Textures are cached by (sprite, size) and dropped when unused for
+// kKeepFrames frames, so after a resize the new sizes are rasterised and the
+// old ones go. A PNG is loaded once at its own size and scaled.
+//
+// prepare() rasterises everything a frame is missing at once, on worker
+// threads (a large SVG cut into bands, one per worker); only the textures are
+// made on the main thread. With one thread it is done on the main thread, one
+// picture after another, as picture() does for anything not prepared.
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/assets.h"
+#include "svg_raster.h"
 
 namespace frontend {
 
@@ -29,15 +37,43 @@ SDL_Texture* textureFrom(SDL_Renderer* renderer, SDL_Surface* surface);
 
 class SpriteCache {
 public:
-    SpriteCache(SDL_Renderer* renderer, NoticeBoard& notices);
+    // `threads`: how many threads rasterise a frame's missing pictures (the
+    // main thread among them); kAutoThreads: one per core, at most kMaxThreads.
+    SpriteCache(SDL_Renderer* renderer, NoticeBoard& notices, int threads = kAutoThreads);
     ~SpriteCache();
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
 
-    // A texture for drawing `sprite` at width x height pixels for `user` (the
-    // object drawing it); nullptr when the sprite cannot be read (said once in
-    // the log).
-    SDL_Texture* texture(engine::Sprite sprite, float width, float height, const void* user = nullptr);
+    static constexpr int kAutoThreads = -1;
+    static constexpr int kMaxThreads = 8;
+    int threads() const { return threads_; }
+
+    // What to draw a sprite with.
+    struct Picture {
+        SDL_Texture* texture = nullptr;  // nullptr when the sprite cannot be read (said once in the log)
+        int width = 0;                   // the texture's size
+        int height = 0;
+        // The object has drawn it at this size for kSettleFrames frames: worth
+        // keeping turned copies of.
+        bool steady = false;
+    };
+    // The texture for drawing `sprite` at width x height pixels for `user`
+    // (the object drawing it).
+    Picture picture(engine::Sprite sprite, float width, float height, const void* user = nullptr);
+    SDL_Texture* texture(engine::Sprite sprite, float width, float height, const void* user = nullptr) {
+        return picture(sprite, width, height, user).texture;
+    }
+
+    // What a frame will ask picture() for; prepare() makes the missing
+    // textures all together, before the frame draws.
+    struct Request {
+        engine::Sprite sprite = nullptr;
+        float width = 0.0f;
+        float height = 0.0f;
+        const void* user = nullptr;
+    };
+    void prepare(std::span<const Request> requests);
+
     // Ends a frame: textures unused for kKeepFrames frames are freed.
     void endFrame();
 
@@ -47,6 +83,8 @@ public:
     static constexpr int kMaxPixels = 4096;
     static constexpr std::uint64_t kKeepFrames = 600;
     static constexpr std::uint64_t kSettleFrames = 8;
+    // An SVG of at least this many pixels is cut into bands for the workers.
+    static constexpr int kBandPixels = 32768;
 
     std::uint64_t rasterisations() const { return rasterisations_; }
     std::size_t textureCount() const { return textures_.size(); }
@@ -66,31 +104,49 @@ private:
     };
     struct Entry {
         SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
         std::uint64_t lastUsed = 0;
     };
     struct Source {
         bool read = false;
         bool failed = false;
         bool svg = false;
-        float width = 0.0f;   // the SVG's own size (its width and height, or
-        float height = 0.0f;  // its viewBox); 0 when it does not say
+        SvgSize size;  // an SVG's own size and view
         std::string bytes;
     };
-    // What one object last asked for.
+    // What one object last asked for, and what it was given this frame.
     struct User {
         Key asked{nullptr, 0, 0};
         std::uint64_t since = 0;  // the frame since which it asks for that
         std::uint64_t last = 0;   // the last frame it asked
+        Key chosen{nullptr, 0, 0};
+        std::uint64_t chosenFrame = 0;
     };
-    SDL_Texture* find(const Key& key);
+    // A texture to make: the arguments of the raster, and its surface.
+    struct Job {
+        Key key{nullptr, 0, 0};
+        Source* source = nullptr;
+        int width = 0;  // as asked of the rasteriser (one of them 0 for an SVG)
+        int height = 0;
+        SvgLayout layout;
+        SDL_Surface* surface = nullptr;
+        std::string error;
+    };
     Source& source(engine::Sprite sprite);
-    SDL_Texture* make(engine::Sprite sprite, Source& src, int width, int height);
+    // The texture `user` draws now: decided once a frame per size asked.
+    Key choose(engine::Sprite sprite, const Source& src, float width, float height, const void* user, bool& steady);
+    Job job(const Key& key, Source& src) const;
+    void rasterise(std::span<Job> jobs);
+    Entry* upload(Job& job);
 
     SDL_Renderer* renderer_;
     NoticeBoard& notices_;
+    int threads_ = 1;
     std::unordered_map<Key, Entry, KeyHash> textures_;
     std::unordered_map<engine::Sprite, Source> sources_;
     std::unordered_map<const void*, User> users_;
+    std::vector<Job> jobs_;
     std::uint64_t frame_ = 1;
     std::uint64_t rasterisations_ = 0;
 };

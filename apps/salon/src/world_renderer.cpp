@@ -50,8 +50,12 @@ SDL_Texture* makeDot(SDL_Renderer* renderer) {
 
 }  // namespace
 
-WorldRenderer::WorldRenderer(SDL_Renderer* renderer, NoticeBoard& notices)
-    : renderer_(renderer), notices_(notices), sprites_(renderer, notices), texts_(renderer, notices) {
+WorldRenderer::WorldRenderer(SDL_Renderer* renderer, NoticeBoard& notices, int rasterThreads)
+    : renderer_(renderer),
+      notices_(notices),
+      sprites_(renderer, notices, rasterThreads),
+      texts_(renderer, notices),
+      turns_(renderer) {
     dot_ = makeDot(renderer_);
 }
 
@@ -61,6 +65,11 @@ WorldRenderer::~WorldRenderer() {
 
 void WorldRenderer::draw(const engine::World& world, std::span<const OverlayShape> overlay) {
     builder_.build(world, list_);
+    requests_.clear();
+    for (const DrawItem& item : list_.items)
+        if (item.kind == DrawItem::Kind::Picture)
+            requests_.push_back({item.sprite, item.fullWidth, item.fullHeight, item.object});
+    sprites_.prepare(requests_);
     const engine::Camera& camera = const_cast<engine::World&>(world).camera();
 
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -86,22 +95,31 @@ void WorldRenderer::draw(const engine::World& world, std::span<const OverlayShap
 
     sprites_.endFrame();
     texts_.endFrame();
+    turns_.endFrame();
 }
 
 void WorldRenderer::drawItem(const DrawItem& item) {
     switch (item.kind) {
         case DrawItem::Kind::Picture: {
-            SDL_Texture* t = sprites_.texture(item.sprite, item.fullWidth, item.fullHeight, item.object);
-            if (t == nullptr) return;
-            int tw = 0, th = 0;
-            SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+            const SpriteCache::Picture p = sprites_.picture(item.sprite, item.fullWidth, item.fullHeight, item.object);
+            if (p.texture == nullptr) return;
+            const int tw = p.width, th = p.height;
             const int sw = std::max(1, static_cast<int>(std::lround(item.fill * static_cast<float>(tw))));
-            copyQuad(t, SDL_Rect{0, 0, std::min(sw, tw), th}, item.quad, item.color);
+            // Rasterised for this size (within a pixel): copied unscaled.
+            CopyHints hints;
+            if (item.fill >= 1.0f && std::fabs(static_cast<float>(tw) - item.fullWidth) < 1.0f &&
+                std::fabs(static_cast<float>(th) - item.fullHeight) < 1.0f) {
+                hints.width = tw;
+                hints.height = th;
+            }
+            const TurnCache::Source what{item.sprite, tw, th};
+            if (p.steady) hints.turnable = &what;
+            copyQuad(p.texture, SDL_Rect{0, 0, std::min(sw, tw), th}, item.quad, item.color, hints);
             return;
         }
         case DrawItem::Kind::Dot: {
             if (dot_ == nullptr) return;
-            copyQuad(dot_, SDL_Rect{0, 0, 64, 64}, item.quad, item.color);
+            copyQuad(dot_, SDL_Rect{0, 0, 64, 64}, item.quad, item.color, CopyHints{});
             return;
         }
         case DrawItem::Kind::Solid:
@@ -113,12 +131,18 @@ void WorldRenderer::drawItem(const DrawItem& item) {
     }
 }
 
-void WorldRenderer::copyQuad(SDL_Texture* texture, const SDL_Rect& source, const Quad& quad, engine::Color color) {
-    const float w = quad.width(), h = quad.height();
+void WorldRenderer::copyQuad(SDL_Texture* texture, const SDL_Rect& source, const Quad& quad, engine::Color color,
+                             const CopyHints& hints) {
+    float w = quad.width(), h = quad.height();
     if (w < 0.25f || h < 0.25f) return;
     if (quad.rectangular()) {
-        SDL_SetTextureColorMod(texture, byte(color.r), byte(color.g), byte(color.b));
-        SDL_SetTextureAlphaMod(texture, byte(color.a));
+        if (hints.width > 0 && hints.height > 0) {
+            w = static_cast<float>(hints.width);
+            h = static_cast<float>(hints.height);
+        }
+        const SDL_Color mod{byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
+        SDL_SetTextureColorMod(texture, mod.r, mod.g, mod.b);
+        SDL_SetTextureAlphaMod(texture, mod.a);
         const engine::Vec2 c = quad.centre();
         const SDL_FRect dst{c.x - 0.5f * w, c.y - 0.5f * h, w, h};
         double angle = quad.angleDegrees();
@@ -131,7 +155,8 @@ void WorldRenderer::copyQuad(SDL_Texture* texture, const SDL_Rect& source, const
         }
         if (std::fabs(angle) < 0.01 && flip == SDL_FLIP_NONE)
             SDL_RenderCopyF(renderer_, texture, &source, &dst);
-        else
+        else if (hints.turnable == nullptr ||
+                 !turns_.draw(texture, *hints.turnable, source, dst, angle, static_cast<SDL_RendererFlip>(flip), mod))
             SDL_RenderCopyExF(renderer_, texture, &source, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
         return;
     }
@@ -189,7 +214,7 @@ void WorldRenderer::drawText(const std::string& text, float pixels, const Quad& 
     q.origin = {c.x - 0.5f * (ux.x * tw + uy.x * th), c.y - 0.5f * (ux.y * tw + uy.y * th)};
     q.ex = {ux.x * tw, ux.y * tw};
     q.ey = {uy.x * th, uy.y * th};
-    copyQuad(r.texture, SDL_Rect{0, 0, r.width, r.height}, q, color);
+    copyQuad(r.texture, SDL_Rect{0, 0, r.width, r.height}, q, color, CopyHints{});
 }
 
 bool WorldRenderer::readPixels(Pixels& out, std::string& error) {

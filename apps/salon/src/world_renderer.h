@@ -3,6 +3,12 @@
 // Draws a World with SDL_Renderer: the camera's background in the letterboxed
 // 2:3 view, the draw list (draw_list.h) clipped to the view, black bars
 // outside it, and the advert overlay on top of everything.
+//
+// A frame first has every missing sprite texture made at once (in parallel,
+// sprite_cache.h), then draws. A picture whose texture was rasterised for the
+// size it is drawn at is copied at the texture's own size, never rescaled by
+// a fraction of a pixel; turned and mirrored pictures go through the turn
+// cache (turn_cache.h) when the renderer is the software one.
 
 #include <SDL.h>
 
@@ -15,6 +21,7 @@
 #include "sprite_cache.h"
 #include "test_ads.h"
 #include "text_cache.h"
+#include "turn_cache.h"
 
 namespace engine {
 class World;
@@ -26,7 +33,8 @@ class NoticeBoard;
 
 class WorldRenderer {
 public:
-    WorldRenderer(SDL_Renderer* renderer, NoticeBoard& notices);
+    // `rasterThreads`: see SpriteCache (1: rasterise on the main thread only).
+    WorldRenderer(SDL_Renderer* renderer, NoticeBoard& notices, int rasterThreads = SpriteCache::kAutoThreads);
     ~WorldRenderer();
     WorldRenderer(const WorldRenderer&) = delete;
     WorldRenderer& operator=(const WorldRenderer&) = delete;
@@ -46,10 +54,18 @@ public:
     const DrawList& lastDrawList() const { return list_; }
     SpriteCache& sprites() { return sprites_; }
     TextCache& texts() { return texts_; }
+    TurnCache& turns() { return turns_; }
 
 private:
+    // How a picture may be copied.
+    struct CopyHints {
+        int width = 0;  // > 0: at this whole-pixel size (the texture's own)
+        int height = 0;
+        const TurnCache::Source* turnable = nullptr;  // what it shows, when turned copies may be kept
+    };
     void drawItem(const DrawItem& item);
-    void copyQuad(SDL_Texture* texture, const SDL_Rect& source, const Quad& quad, engine::Color color);
+    void copyQuad(SDL_Texture* texture, const SDL_Rect& source, const Quad& quad, engine::Color color,
+                  const CopyHints& hints);
     void fillQuad(const Quad& quad, engine::Color color);
     void drawText(const std::string& text, float pixels, const Quad& box, engine::Color color);
 
@@ -57,9 +73,11 @@ private:
     NoticeBoard& notices_;
     SpriteCache sprites_;
     TextCache texts_;
+    TurnCache turns_;
     SDL_Texture* dot_ = nullptr;  // a soft round dot for particles without a sprite
     DrawListBuilder builder_;
     DrawList list_;
+    std::vector<SpriteCache::Request> requests_;
 };
 
 }  // namespace frontend

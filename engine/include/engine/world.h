@@ -72,7 +72,12 @@ public:
     }
     // Every live object (scene and kept-alive), roots first then depth-first
     // in authored order. For drawing, dumps and tools; not for game lookups.
-    void forEachObject(const std::function<void(GameObject&)>& fn) const;
+    // A template, so that a frame's walk stores no callable on the heap.
+    template <class F>
+    void forEachObject(F&& fn) const {
+        for (size_t i = 0; i < objects_.size(); ++i)
+            if (objects_[i]->parent() == nullptr) visitSubtree(*objects_[i], fn);
+    }
     std::vector<GameObject*> roots() const;
     size_t objectCount() const;
 
@@ -128,6 +133,13 @@ public:
 
 private:
     friend class GameObject;
+    template <class F>
+    static void visitSubtree(GameObject& object, F& fn) {
+        if (object.destroyRequested()) return;
+        fn(object);
+        const auto& children = object.children();
+        for (size_t i = 0; i < children.size(); ++i) visitSubtree(*children[i], fn);
+    }
     struct Index;
     // Called by GameObject.
     void onRenamed(GameObject& object, const std::string& oldName);

@@ -1,0 +1,221 @@
+#include "svg_raster.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace frontend {
+
+namespace {
+
+bool space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Where attribute `name` of `tag` is: [begin, end) spans from the white space
+// before the name to the closing quote; `value` is what is between the quotes.
+struct Attribute {
+    size_t begin = std::string::npos;
+    size_t end = 0;
+    std::string value;
+};
+
+Attribute findAttribute(const std::string& tag, const std::string& name) {
+    size_t at = 0;
+    while ((at = tag.find(name, at)) != std::string::npos) {
+        const bool starts = at > 0 && space(tag[at - 1]);
+        size_t p = at + name.size();
+        at = p;
+        if (!starts) continue;
+        while (p < tag.size() && space(tag[p])) ++p;
+        if (p >= tag.size() || tag[p] != '=') continue;
+        ++p;
+        while (p < tag.size() && space(tag[p])) ++p;
+        if (p >= tag.size() || (tag[p] != '"' && tag[p] != '\'')) continue;
+        const size_t close = tag.find(tag[p], p + 1);
+        if (close == std::string::npos) return {};
+        Attribute a;
+        a.begin = at - name.size() - 1;
+        a.end = close + 1;
+        a.value = tag.substr(p + 1, close - p - 1);
+        return a;
+    }
+    return {};
+}
+
+// The <svg ...> tag without its '>': [open, close).
+bool svgTag(const std::string& svg, size_t& open, size_t& close) {
+    open = svg.find("<svg");
+    if (open == std::string::npos) return false;
+    close = svg.find('>', open);
+    return close != std::string::npos;
+}
+
+// A length in pixels ("720", "720px"); false for other units.
+bool pixels(const std::string& text, float& value) {
+    const char* c = text.c_str();
+    char* end = nullptr;
+    value = std::strtof(c, &end);
+    if (end == c) return false;
+    while (*end != '\0' && space(*end)) ++end;
+    return *end == '\0' || std::strcmp(end, "px") == 0;
+}
+
+std::string number(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+    return buf;
+}
+
+// The SVG with its own size and viewBox replaced: the part (x, y, w, h) of
+// its view, w x h units large.
+std::string withView(const std::string& svg, float x, float y, float w, float h) {
+    size_t open = 0, close = 0;
+    if (!svgTag(svg, open, close)) return svg;
+    std::string tag = svg.substr(open, close - open);
+    const bool selfClosing = !tag.empty() && tag.back() == '/';
+    if (selfClosing) tag.pop_back();
+    for (const char* name : {"width", "height", "viewBox"}) {
+        const Attribute a = findAttribute(tag, name);
+        if (a.begin != std::string::npos) tag.erase(a.begin, a.end - a.begin);
+    }
+    tag += " width=\"" + number(w) + "\" height=\"" + number(h) + "\" viewBox=\"" + number(x) + " " + number(y) +
+           " " + number(w) + " " + number(h) + "\"";
+    if (selfClosing) tag += '/';
+    return svg.substr(0, open) + tag + svg.substr(close);
+}
+
+SDL_Surface* load(const std::string& bytes, bool svg, int width, int height, std::string& error) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (rw == nullptr) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_Surface* s = svg ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_Load_RW(rw, 0);
+    SDL_RWclose(rw);
+    if (s == nullptr) error = IMG_GetError();
+    return s;
+}
+
+SDL_Surface* toArgb(SDL_Surface* s, std::string& error) {
+    if (s == nullptr || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (argb == nullptr) error = SDL_GetError();
+    return argb;
+}
+
+}  // namespace
+
+SvgSize svgSize(const std::string& svg) {
+    SvgSize out;
+    size_t open = 0, close = 0;
+    if (!svgTag(svg, open, close)) return out;
+    const std::string tag = svg.substr(open, close - open);
+    const Attribute w = findAttribute(tag, "width"), h = findAttribute(tag, "height");
+    out.width = w.begin != std::string::npos ? std::strtof(w.value.c_str(), nullptr) : 0.0f;
+    out.height = h.begin != std::string::npos ? std::strtof(h.value.c_str(), nullptr) : 0.0f;
+    const Attribute vb = findAttribute(tag, "viewBox");
+    float v[4] = {0, 0, 0, 0};
+    bool view = vb.begin != std::string::npos;
+    const char* c = vb.value.c_str();
+    for (float& x : v) {
+        if (!view) break;
+        char* end = nullptr;
+        x = std::strtof(c, &end);
+        if (end == c) view = false;
+        c = end;
+        while (*c == ',' || space(*c)) ++c;
+    }
+    view = view && v[2] > 0.0f && v[3] > 0.0f;
+    if (!(out.width > 0.0f && out.height > 0.0f)) {
+        if (!view) return out;
+        out.width = v[2];
+        out.height = v[3];
+    }
+    if (!view) return out;
+    out.viewX = v[0];
+    out.viewY = v[1];
+    out.viewW = v[2];
+    out.viewH = v[3];
+    // Cut only what maps its view onto its size plainly: pixel sizes (or
+    // none) of the view's own shape, so that no alignment moves the picture.
+    float pw = 0.0f, ph = 0.0f;
+    const bool sized = w.begin != std::string::npos || h.begin != std::string::npos;
+    const bool plain = !sized || (pixels(w.value, pw) && pixels(h.value, ph) && pw > 0.0f && ph > 0.0f);
+    out.cuttable = plain && std::fabs(out.width * v[3] - out.height * v[2]) <= 1e-4f * out.width * v[3];
+    return out;
+}
+
+SvgLayout svgLayout(const SvgSize& size, int width, int height) {
+    // As the SVG loader lays it out: one scale from the side asked for, the
+    // other side rounded up.
+    SvgLayout out;
+    if (!(size.width > 0.0f && size.height > 0.0f)) return out;
+    out.byWidth = width > 0;
+    out.scale = out.byWidth ? static_cast<float>(width) / size.width : static_cast<float>(height) / size.height;
+    out.width = static_cast<int>(std::ceil(size.width * out.scale));
+    out.height = static_cast<int>(std::ceil(size.height * out.scale));
+    return out;
+}
+
+SDL_Surface* rasterise(const std::string& bytes, bool svg, int width, int height, std::string& error) {
+    return toArgb(load(bytes, svg, width, height, error), error);
+}
+
+bool rasterisePiece(const std::string& svg, const SvgSize& size, const SvgLayout& layout, int start, int length,
+                    SDL_Surface* into, std::string& error) {
+    // Pixels per unit of the view.
+    const float unit = layout.byWidth ? layout.scale * size.width / size.viewW : layout.scale * size.height / size.viewH;
+    const float from = static_cast<float>(start) / unit, span = static_cast<float>(length) / unit;
+    std::string piece;
+    SDL_Surface* s = nullptr;
+    if (layout.byWidth) {
+        piece = withView(svg, size.viewX, size.viewY + from, size.viewW, span);
+        s = rasterise(piece, true, static_cast<int>(std::lround(layout.scale * size.width)), 0, error);
+    } else {
+        piece = withView(svg, size.viewX + from, size.viewY, span, size.viewH);
+        s = rasterise(piece, true, 0, static_cast<int>(std::lround(layout.scale * size.height)), error);
+    }
+    if (s == nullptr) return false;
+    // The piece's own last row or column may be one more, from rounding up.
+    const int rows = layout.byWidth ? std::min(length, s->h) : std::min(s->h, into->h);
+    const int cols = layout.byWidth ? std::min(s->w, into->w) : std::min(length, s->w);
+    const int x0 = layout.byWidth ? 0 : start, y0 = layout.byWidth ? start : 0;
+    for (int y = 0; y < rows && y0 + y < into->h; ++y) {
+        const auto* src = static_cast<const Uint8*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
+        auto* dst = static_cast<Uint8*>(into->pixels) + static_cast<size_t>(y0 + y) * static_cast<size_t>(into->pitch) +
+                    static_cast<size_t>(x0) * 4;
+        std::memcpy(dst, src, static_cast<size_t>(std::min(cols, into->w - x0)) * 4);
+    }
+    SDL_FreeSurface(s);
+    return true;
+}
+
+void runJobs(std::size_t count, int threads, const std::function<void(std::size_t)>& job) {
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) job(i);
+    };
+    const std::size_t helpers = std::min<std::size_t>(count, static_cast<std::size_t>(std::max(1, threads))) - 1;
+    std::vector<std::thread> pool;
+    pool.reserve(helpers);
+    for (std::size_t i = 0; i < helpers; ++i) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: the others share the work
+        }
+    }
+    work();
+    for (std::thread& t : pool) t.join();
+}
+
+}  // namespace frontend

@@ -1,0 +1,132 @@
+#include "turn_cache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace frontend {
+
+namespace {
+constexpr double kRadians = 3.14159265358979323846 / 180.0;
+constexpr int kMargin = 2;  // pixels around the turned picture, for the turning code's rounding
+}  // namespace
+
+std::size_t TurnCache::KeyHash::operator()(const Key& k) const {
+    std::size_t h = std::hash<const void*>{}(k.what.id);
+    for (int v : {k.what.width, k.what.height, k.source.x, k.source.y, k.source.w, k.source.h, k.width, k.height,
+                  k.bucket, k.flip})
+        h = h * 1000003u ^ static_cast<std::size_t>(static_cast<unsigned>(v));
+    return h;
+}
+
+TurnCache::TurnCache(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info;
+    if (renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0)
+        usable_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0 &&
+                  ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0);
+    enabled_ = usable_;
+}
+
+TurnCache::~TurnCache() {
+    for (auto& [key, copy] : copies_) SDL_DestroyTexture(copy.texture);
+}
+
+double TurnCache::stepDegrees(int width, int height) {
+    // A corner r pixels from the centre moves r * step / 2 at most.
+    const double r = 0.5 * std::hypot(static_cast<double>(width), static_cast<double>(height));
+    if (r <= 0.0) return kMaxStep;
+    return std::clamp(2.0 / r / kRadians, kMinStep, kMaxStep);
+}
+
+bool TurnCache::draw(SDL_Texture* texture, Source what, const SDL_Rect& source, const SDL_FRect& dst, double angle,
+                     SDL_RendererFlip flip, SDL_Color color) {
+    if (!enabled_) return false;
+    // The renderer draws the rectangle at whole pixels, cut towards zero.
+    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    if (w < 1 || h < 1) return false;
+    const double step = stepDegrees(w, h);
+    const Key key{what, source, w, h, static_cast<int>(std::lround(angle / step)), static_cast<int>(flip)};
+    Copy* copy = nullptr;
+    if (auto it = copies_.find(key); it != copies_.end())
+        copy = &it->second;
+    else
+        copy = make(texture, key, dst, key.bucket * step);
+    if (copy == nullptr) return false;
+    copy->lastUsed = frame_;
+    SDL_SetTextureColorMod(copy->texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(copy->texture, color.a);
+    const SDL_Rect to{static_cast<int>(dst.x) - copy->x, static_cast<int>(dst.y) - copy->y, copy->width,
+                      copy->height};
+    SDL_RenderCopy(renderer_, copy->texture, nullptr, &to);
+    return true;
+}
+
+TurnCache::Copy* TurnCache::make(SDL_Texture* texture, const Key& key, const SDL_FRect& dst, double angle) {
+    const double c = std::fabs(std::cos(angle * kRadians)), s = std::fabs(std::sin(angle * kRadians));
+    const int w = static_cast<int>(std::ceil(key.width * c + key.height * s - 1e-9)) + 2 * kMargin;
+    const int h = static_cast<int>(std::ceil(key.width * s + key.height * c - 1e-9)) + 2 * kMargin;
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    if (bytes_ + bytes > kBudgetBytes) return nullptr;
+    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (target == nullptr) return nullptr;
+
+    // The renderer's state and the texture's, to be put back.
+    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    Uint8 dr = 0, dg = 0, db = 0, da = 0, tr = 255, tg = 255, tb = 255, ta = 255;
+    SDL_BlendMode drawMode = SDL_BLENDMODE_NONE, textureMode = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawColor(renderer_, &dr, &dg, &db, &da);
+    SDL_GetRenderDrawBlendMode(renderer_, &drawMode);
+    SDL_GetTextureColorMod(texture, &tr, &tg, &tb);
+    SDL_GetTextureAlphaMod(texture, &ta);
+    SDL_GetTextureBlendMode(texture, &textureMode);
+
+    // Turned as the renderer turns it, its pixels copied as they are (no
+    // blending, no tint) onto transparent ones; tint and blending apply when
+    // the copy is drawn, as they would to the turned picture.
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const int x = (w - key.width) / 2, y = (h - key.height) / 2;
+    const SDL_FRect at{static_cast<float>(x), static_cast<float>(y), dst.w, dst.h};
+    const int ok = SDL_RenderCopyExF(renderer_, texture, &key.source, &at, angle, nullptr,
+                                     static_cast<SDL_RendererFlip>(key.flip));
+    SDL_SetRenderTarget(renderer_, before);
+
+    SDL_SetTextureBlendMode(texture, textureMode);
+    SDL_SetTextureColorMod(texture, tr, tg, tb);
+    SDL_SetTextureAlphaMod(texture, ta);
+    SDL_SetRenderDrawBlendMode(renderer_, drawMode);
+    SDL_SetRenderDrawColor(renderer_, dr, dg, db, da);
+    if (ok != 0) {
+        SDL_DestroyTexture(target);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+    ++made_;
+    bytes_ += bytes;
+    return &copies_.insert_or_assign(key, Copy{target, x, y, w, h, frame_}).first->second;
+}
+
+void TurnCache::drop(const Copy& copy) {
+    bytes_ -= static_cast<std::size_t>(copy.width) * static_cast<std::size_t>(copy.height) * 4;
+    SDL_DestroyTexture(copy.texture);
+}
+
+void TurnCache::endFrame() {
+    ++frame_;
+    if (frame_ % 60 != 0) return;
+    for (auto it = copies_.begin(); it != copies_.end();) {
+        if (frame_ - it->second.lastUsed > kKeepFrames) {
+            drop(it->second);
+            it = copies_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace frontend
