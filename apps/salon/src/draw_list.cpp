@@ -33,9 +33,11 @@ float Quad::angleDegrees() const {
 }
 
 bool Quad::rectangular() const {
-    const float w = width(), h = height();
-    if (w == 0.0f || h == 0.0f) return true;
-    return std::fabs(ex.x * ey.x + ex.y * ey.y) <= 1e-3f * w * h;
+    const float w = width();
+    if (w == 0.0f || height() == 0.0f) return true;
+    // Drawn as the rectangle along the top edge, the bottom edge moves by
+    // the left edge's share along the top one: at most a pixel.
+    return std::fabs(ex.x * ey.x + ex.y * ey.y) <= w;
 }
 
 bool Quad::axisAligned() const {
@@ -71,6 +73,9 @@ void DrawListBuilder::build(const engine::World& world, DrawList& list) {
         world_.push_back(item);
     };
 
+    // Room for every particle the systems may hold, kept for the next frames,
+    // so that the buffers stop growing once a scene has been drawn.
+    std::size_t room = 0;
     world.forEachObject([&](engine::GameObject& o) {
         if (!o.activeInHierarchy() || o.destroyRequested()) return;
         const auto* sprite = o.find<engine::SpriteRenderer>();
@@ -91,7 +96,9 @@ void DrawListBuilder::build(const engine::World& world, DrawList& list) {
             item.object = &o;
             keep(sprite->sortingOrder, item);
         }
+        room += 2;
         if (particles != nullptr) {
+            room += static_cast<std::size_t>(std::max(0, particles->maxParticles));
             for (const engine::Particle& p : particles->particles()) {
                 if (!p.alive) continue;
                 DrawItem item;
@@ -141,8 +148,11 @@ void DrawListBuilder::build(const engine::World& world, DrawList& list) {
         }
     });
 
+    world_.reserve(room);
+    keys_.reserve(room);
+    canvas_.reserve(room);
+    list.items.reserve(room + canvas_.size());
     std::sort(keys_.begin(), keys_.end());
-    list.items.reserve(world_.size() + canvas_.size());
     for (const std::uint64_t k : keys_) list.items.push_back(world_[static_cast<std::uint32_t>(k)]);
     list.worldItems = list.items.size();
     list.items.insert(list.items.end(), canvas_.begin(), canvas_.end());

@@ -40,8 +40,9 @@ struct Quad {
     float angleDegrees() const;
     // The picture is seen from the back (one negative scale): drawn mirrored.
     bool mirrored() const { return ex.x * ey.y - ex.y * ey.x < 0.0f; }
-    // The edges are at right angles (no skew from a rotated child of a
-    // non-uniformly scaled parent).
+    // The edges are at right angles, to within a pixel at the corners (no
+    // skew from a rotated child of a non-uniformly scaled parent, or from a
+    // turn about the x or y axis).
     bool rectangular() const;
     bool axisAligned() const;
 };

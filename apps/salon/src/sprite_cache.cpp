@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "notices.h"
+#include "turn_cache.h"
 
 namespace frontend {
 
@@ -41,11 +42,26 @@ SDL_Texture* textureFrom(SDL_Renderer* renderer, SDL_Surface* surface) {
 }
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, NoticeBoard& notices, int threads)
-    : renderer_(renderer), notices_(notices), threads_(threadCount(threads)) {}
+    : renderer_(renderer), notices_(notices), threads_(threadCount(threads)), software_(drawsInSoftware(renderer)) {}
 
 SpriteCache::~SpriteCache() {
-    for (auto& [key, entry] : textures_)
-        if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
+    for (auto& [key, entry] : textures_) destroy(entry);
+}
+
+void SpriteCache::destroy(Entry& entry) {
+    if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
+    for (SDL_Texture* t : entry.tinted)
+        if (t != nullptr) SDL_DestroyTexture(t);
+}
+
+SDL_Texture* SpriteCache::forTint(Entry& entry, SDL_Color mod) {
+    if (!software_) return entry.texture;
+    const int tint = ((mod.r & mod.g & mod.b) != 255 ? 1 : 0) | (mod.a != 255 ? 2 : 0);
+    if (entry.tint < 0) entry.tint = tint;
+    if (tint == entry.tint) return entry.texture;
+    SDL_Texture*& copy = entry.tinted[tint];
+    if (copy == nullptr) copy = copyTexture(renderer_, entry.texture, entry.width, entry.height);
+    return copy != nullptr ? copy : entry.texture;
 }
 
 int SpriteCache::bucket(float pixels) {
@@ -78,14 +94,23 @@ SpriteCache::Source& SpriteCache::source(engine::Sprite sprite) {
 SpriteCache::Key SpriteCache::choose(engine::Sprite sprite, const Source& src, float width, float height,
                                      const void* user, bool& steady) {
     const auto side = [](float px) { return std::clamp(static_cast<int>(std::lround(px)), 1, kMaxPixels); };
-    const Key exact{sprite, side(width), side(height)};
+    Key exact{sprite, side(width), side(height)};
     User& u = users_[user];
+    // Within three quarters of a pixel of the size it asked for before, it
+    // still asks for that: a size on a half pixel (a turning picture) must
+    // not flip between two textures.
+    if (u.last != 0 && std::fabs(width - static_cast<float>(u.asked.width)) <= 0.75f &&
+        std::fabs(height - static_cast<float>(u.asked.height)) <= 0.75f) {
+        exact.width = u.asked.width;
+        exact.height = u.asked.height;
+    }
     if (u.chosenFrame == frame_ && u.asked == exact) {
         steady = user == nullptr || frame_ - u.since >= kSettleFrames;
         return u.chosen;
     }
     const bool first = u.last == 0 || u.asked.sprite != sprite;
-    if (!(u.asked == exact)) u.since = frame_;
+    // Steadiness is the size's: a glow swapping pictures keeps its size.
+    if (u.asked.width != exact.width || u.asked.height != exact.height) u.since = frame_;
     u.asked = exact;
     u.last = frame_;
     steady = user == nullptr || frame_ - u.since >= kSettleFrames;
@@ -192,10 +217,18 @@ SpriteCache::Entry* SpriteCache::upload(Job& j) {
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    return &textures_.insert_or_assign(j.key, Entry{texture, w, h, frame_}).first->second;
+    Entry& e = textures_[j.key];
+    destroy(e);
+    e = Entry{};
+    e.texture = texture;
+    e.width = w;
+    e.height = h;
+    e.lastUsed = frame_;
+    return &e;
 }
 
-SpriteCache::Picture SpriteCache::picture(engine::Sprite sprite, float width, float height, const void* user) {
+SpriteCache::Picture SpriteCache::picture(engine::Sprite sprite, float width, float height, const void* user,
+                                          SDL_Color mod) {
     if (sprite == nullptr) return {};
     Source& src = source(sprite);
     if (src.failed) return {};
@@ -211,7 +244,7 @@ SpriteCache::Picture SpriteCache::picture(engine::Sprite sprite, float width, fl
         if (e == nullptr) return {};
     }
     e->lastUsed = frame_;
-    return {e->texture, e->width, e->height, steady};
+    return {forTint(*e, mod), e->width, e->height, steady};
 }
 
 void SpriteCache::prepare(std::span<const Request> requests) {
@@ -243,7 +276,7 @@ void SpriteCache::endFrame() {
     }
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (frame_ - it->second.lastUsed > kKeepFrames) {
-            SDL_DestroyTexture(it->second.texture);
+            destroy(it->second);
             it = textures_.erase(it);
         } else {
             ++it;

@@ -58,8 +58,12 @@ public:
         bool steady = false;
     };
     // The texture for drawing `sprite` at width x height pixels for `user`
-    // (the object drawing it).
-    Picture picture(engine::Sprite sprite, float width, float height, const void* user = nullptr);
+    // (the object drawing it), tinted by `mod`. The software renderer
+    // rebuilds a texture's blitter (and allocates) whenever the kind of tint
+    // changes (none, colour, alpha, both), so there a texture drawn with
+    // another kind of tint than its first gets a copy of its own for it.
+    Picture picture(engine::Sprite sprite, float width, float height, const void* user = nullptr,
+                    SDL_Color mod = {255, 255, 255, 255});
     SDL_Texture* texture(engine::Sprite sprite, float width, float height, const void* user = nullptr) {
         return picture(sprite, width, height, user).texture;
     }
@@ -107,6 +111,8 @@ private:
         int width = 0;
         int height = 0;
         std::uint64_t lastUsed = 0;
+        int tint = -1;                        // the kind of tint `texture` is drawn with
+        SDL_Texture* tinted[4] = {};          // copies for the other kinds
     };
     struct Source {
         bool read = false;
@@ -118,7 +124,7 @@ private:
     // What one object last asked for, and what it was given this frame.
     struct User {
         Key asked{nullptr, 0, 0};
-        std::uint64_t since = 0;  // the frame since which it asks for that
+        std::uint64_t since = 0;  // the frame since which it asks for that size
         std::uint64_t last = 0;   // the last frame it asked
         Key chosen{nullptr, 0, 0};
         std::uint64_t chosenFrame = 0;
@@ -139,10 +145,13 @@ private:
     Job job(const Key& key, Source& src) const;
     void rasterise(std::span<Job> jobs);
     Entry* upload(Job& job);
+    SDL_Texture* forTint(Entry& entry, SDL_Color mod);
+    void destroy(Entry& entry);
 
     SDL_Renderer* renderer_;
     NoticeBoard& notices_;
     int threads_ = 1;
+    bool software_ = false;
     std::unordered_map<Key, Entry, KeyHash> textures_;
     std::unordered_map<engine::Sprite, Source> sources_;
     std::unordered_map<const void*, User> users_;

@@ -9,7 +9,57 @@ namespace frontend {
 namespace {
 constexpr double kRadians = 3.14159265358979323846 / 180.0;
 constexpr int kMargin = 2;  // pixels around the turned picture, for the turning code's rounding
+// A new w x h texture, transparent, into which `draw` copies `texture`'s
+// pixels as they are (no blending, no tint); the renderer's state and the
+// texture's are put back.
+template <class Draw>
+SDL_Texture* drawnCopy(SDL_Renderer* renderer, SDL_Texture* texture, int w, int h, Draw&& draw) {
+    SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (target == nullptr) return nullptr;
+    SDL_Texture* before = SDL_GetRenderTarget(renderer);
+    Uint8 dr = 0, dg = 0, db = 0, da = 0, tr = 255, tg = 255, tb = 255, ta = 255;
+    SDL_BlendMode drawMode = SDL_BLENDMODE_NONE, textureMode = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawColor(renderer, &dr, &dg, &db, &da);
+    SDL_GetRenderDrawBlendMode(renderer, &drawMode);
+    SDL_GetTextureColorMod(texture, &tr, &tg, &tb);
+    SDL_GetTextureAlphaMod(texture, &ta);
+    SDL_GetTextureBlendMode(texture, &textureMode);
+
+    SDL_SetRenderTarget(renderer, target);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+    SDL_RenderClear(renderer);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const int ok = draw();
+    SDL_SetRenderTarget(renderer, before);
+
+    SDL_SetTextureBlendMode(texture, textureMode);
+    SDL_SetTextureColorMod(texture, tr, tg, tb);
+    SDL_SetTextureAlphaMod(texture, ta);
+    SDL_SetRenderDrawBlendMode(renderer, drawMode);
+    SDL_SetRenderDrawColor(renderer, dr, dg, db, da);
+    if (ok != 0) {
+        SDL_DestroyTexture(target);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(target, SDL_ScaleModeLinear);
+    return target;
+}
+
 }  // namespace
+
+bool drawsInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    return (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0;
+}
+
+SDL_Texture* copyTexture(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height) {
+    return drawnCopy(renderer, texture, width, height, [&] { return SDL_RenderCopy(renderer, texture, nullptr, nullptr); });
+}
 
 std::size_t TurnCache::KeyHash::operator()(const Key& k) const {
     std::size_t h = std::hash<const void*>{}(k.what.id);
@@ -21,9 +71,8 @@ std::size_t TurnCache::KeyHash::operator()(const Key& k) const {
 
 TurnCache::TurnCache(SDL_Renderer* renderer) : renderer_(renderer) {
     SDL_RendererInfo info;
-    if (renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0)
-        usable_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0 &&
-                  ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0);
+    usable_ = drawsInSoftware(renderer_) && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+              (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     enabled_ = usable_;
 }
 
@@ -67,45 +116,15 @@ TurnCache::Copy* TurnCache::make(SDL_Texture* texture, const Key& key, const SDL
     const int h = static_cast<int>(std::ceil(key.width * s + key.height * c - 1e-9)) + 2 * kMargin;
     const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
     if (bytes_ + bytes > kBudgetBytes) return nullptr;
-    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (target == nullptr) return nullptr;
-
-    // The renderer's state and the texture's, to be put back.
-    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
-    Uint8 dr = 0, dg = 0, db = 0, da = 0, tr = 255, tg = 255, tb = 255, ta = 255;
-    SDL_BlendMode drawMode = SDL_BLENDMODE_NONE, textureMode = SDL_BLENDMODE_BLEND;
-    SDL_GetRenderDrawColor(renderer_, &dr, &dg, &db, &da);
-    SDL_GetRenderDrawBlendMode(renderer_, &drawMode);
-    SDL_GetTextureColorMod(texture, &tr, &tg, &tb);
-    SDL_GetTextureAlphaMod(texture, &ta);
-    SDL_GetTextureBlendMode(texture, &textureMode);
-
-    // Turned as the renderer turns it, its pixels copied as they are (no
-    // blending, no tint) onto transparent ones; tint and blending apply when
-    // the copy is drawn, as they would to the turned picture.
-    SDL_SetRenderTarget(renderer_, target);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-    SDL_RenderClear(renderer_);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
+    // Turned as the renderer turns it; tint and blending apply when the copy
+    // is drawn, as they would to the turned picture.
     const int x = (w - key.width) / 2, y = (h - key.height) / 2;
-    const SDL_FRect at{static_cast<float>(x), static_cast<float>(y), dst.w, dst.h};
-    const int ok = SDL_RenderCopyExF(renderer_, texture, &key.source, &at, angle, nullptr,
-                                     static_cast<SDL_RendererFlip>(key.flip));
-    SDL_SetRenderTarget(renderer_, before);
-
-    SDL_SetTextureBlendMode(texture, textureMode);
-    SDL_SetTextureColorMod(texture, tr, tg, tb);
-    SDL_SetTextureAlphaMod(texture, ta);
-    SDL_SetRenderDrawBlendMode(renderer_, drawMode);
-    SDL_SetRenderDrawColor(renderer_, dr, dg, db, da);
-    if (ok != 0) {
-        SDL_DestroyTexture(target);
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+    SDL_Texture* target = drawnCopy(renderer_, texture, w, h, [&] {
+        const SDL_FRect at{static_cast<float>(x), static_cast<float>(y), dst.w, dst.h};
+        return SDL_RenderCopyExF(renderer_, texture, &key.source, &at, angle, nullptr,
+                                 static_cast<SDL_RendererFlip>(key.flip));
+    });
+    if (target == nullptr) return nullptr;
     ++made_;
     bytes_ += bytes;
     return &copies_.insert_or_assign(key, Copy{target, x, y, w, h, frame_}).first->second;

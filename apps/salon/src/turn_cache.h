@@ -24,6 +24,13 @@
 
 namespace frontend {
 
+// The renderer is SDL's software one.
+bool drawsInSoftware(SDL_Renderer* renderer);
+
+// A copy of `texture` (width x height) with the same pixels, in a texture of
+// its own; nullptr when it cannot be made.
+SDL_Texture* copyTexture(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height);
+
 class TurnCache {
 public:
     explicit TurnCache(SDL_Renderer* renderer);

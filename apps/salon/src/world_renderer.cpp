@@ -66,6 +66,7 @@ WorldRenderer::~WorldRenderer() {
 void WorldRenderer::draw(const engine::World& world, std::span<const OverlayShape> overlay) {
     builder_.build(world, list_);
     requests_.clear();
+    requests_.reserve(list_.items.capacity());
     for (const DrawItem& item : list_.items)
         if (item.kind == DrawItem::Kind::Picture)
             requests_.push_back({item.sprite, item.fullWidth, item.fullHeight, item.object});
@@ -101,14 +102,17 @@ void WorldRenderer::draw(const engine::World& world, std::span<const OverlayShap
 void WorldRenderer::drawItem(const DrawItem& item) {
     switch (item.kind) {
         case DrawItem::Kind::Picture: {
-            const SpriteCache::Picture p = sprites_.picture(item.sprite, item.fullWidth, item.fullHeight, item.object);
+            const SDL_Color mod{byte(item.color.r), byte(item.color.g), byte(item.color.b), byte(item.color.a)};
+            const SpriteCache::Picture p =
+                sprites_.picture(item.sprite, item.fullWidth, item.fullHeight, item.object, mod);
             if (p.texture == nullptr) return;
             const int tw = p.width, th = p.height;
             const int sw = std::max(1, static_cast<int>(std::lround(item.fill * static_cast<float>(tw))));
-            // Rasterised for this size (within a pixel): copied unscaled.
+            // Rasterised for this size (to the pixel the rasteriser rounds
+            // up, and the half pixel the size is rounded by): copied unscaled.
             CopyHints hints;
-            if (item.fill >= 1.0f && std::fabs(static_cast<float>(tw) - item.fullWidth) < 1.0f &&
-                std::fabs(static_cast<float>(th) - item.fullHeight) < 1.0f) {
+            if (item.fill >= 1.0f && std::fabs(static_cast<float>(tw) - item.fullWidth) < 1.5f &&
+                std::fabs(static_cast<float>(th) - item.fullHeight) < 1.5f) {
                 hints.width = tw;
                 hints.height = th;
             }
