@@ -17,6 +17,8 @@ namespace frontend {
 
 namespace {
 
+constexpr int kPieceOverlap = 4;  // pixels
+
 bool space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // Where attribute `name` of `tag` is: [begin, end) spans from the white space
@@ -172,9 +174,15 @@ SDL_Surface* rasterise(const std::string& bytes, bool svg, int width, int height
 
 bool rasterisePiece(const std::string& svg, const SvgSize& size, const SvgLayout& layout, int start, int length,
                     SDL_Surface* into, std::string& error) {
-    // Pixels per unit of the view.
+    // Pixels per unit of the view. The piece is rasterised with a few pixels
+    // more on either side, so that its edges are antialiased as the whole
+    // picture's inside is, and only its own part is kept.
     const float unit = layout.byWidth ? layout.scale * size.width / size.viewW : layout.scale * size.height / size.viewH;
-    const float from = static_cast<float>(start) / unit, span = static_cast<float>(length) / unit;
+    const int whole = layout.byWidth ? layout.height : layout.width;
+    const int before = std::min(start, kPieceOverlap);
+    const int after = std::min(std::max(0, whole - start - length), kPieceOverlap);
+    const float from = static_cast<float>(start - before) / unit;
+    const float span = static_cast<float>(before + length + after) / unit;
     std::string piece;
     SDL_Surface* s = nullptr;
     if (layout.byWidth) {
@@ -185,12 +193,14 @@ bool rasterisePiece(const std::string& svg, const SvgSize& size, const SvgLayout
         s = rasterise(piece, true, 0, static_cast<int>(std::lround(layout.scale * size.height)), error);
     }
     if (s == nullptr) return false;
-    // The piece's own last row or column may be one more, from rounding up.
-    const int rows = layout.byWidth ? std::min(length, s->h) : std::min(s->h, into->h);
-    const int cols = layout.byWidth ? std::min(s->w, into->w) : std::min(length, s->w);
+    // Its own rows (or columns), after the overlap.
+    const int rows = layout.byWidth ? std::min(length, s->h - before) : std::min(s->h, into->h);
+    const int cols = layout.byWidth ? std::min(s->w, into->w) : std::min(length, s->w - before);
     const int x0 = layout.byWidth ? 0 : start, y0 = layout.byWidth ? start : 0;
+    const int sx = layout.byWidth ? 0 : before, sy = layout.byWidth ? before : 0;
     for (int y = 0; y < rows && y0 + y < into->h; ++y) {
-        const auto* src = static_cast<const Uint8*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
+        const auto* src = static_cast<const Uint8*>(s->pixels) + static_cast<size_t>(y + sy) * static_cast<size_t>(s->pitch) +
+                          static_cast<size_t>(sx) * 4;
         auto* dst = static_cast<Uint8*>(into->pixels) + static_cast<size_t>(y0 + y) * static_cast<size_t>(into->pitch) +
                     static_cast<size_t>(x0) * 4;
         std::memcpy(dst, src, static_cast<size_t>(std::min(cols, into->w - x0)) * 4);

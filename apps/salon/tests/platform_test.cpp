@@ -248,3 +248,23 @@ TEST(Touch, TheFirstFingerTapsAButton) {
     h.frames(3);
     EXPECT_EQ(h.log().count("probe playButton"), 1);
 }
+
+TEST(Sprites, ASizeOnAHalfPixelKeepsOneTextureAndSettles) {
+    Harness h(shapes());
+    ASSERT_TRUE(h.ok());
+    h.frames(1);
+    auto& cache = h.platform().drawer().sprites();
+    engine::Sprite red = h.world().find("red")->get<engine::SpriteRenderer>().sprite;
+    const int user = 0;  // an object of its own
+    const auto before = cache.rasterisations();
+    frontend::SpriteCache::Picture p;
+    for (std::uint64_t f = 0; f <= frontend::SpriteCache::kSettleFrames; ++f) {
+        // A turning picture's size wobbles about 100.5 pixels.
+        p = cache.picture(red, f % 2 == 0 ? 100.49f : 100.51f, f % 2 == 0 ? 100.51f : 100.49f, &user);
+        ASSERT_NE(p.texture, nullptr);
+        EXPECT_EQ(p.steady, f == frontend::SpriteCache::kSettleFrames) << f;
+        cache.endFrame();
+    }
+    EXPECT_EQ(cache.rasterisations() - before, 1u);
+    EXPECT_NEAR(p.width, 100.5, 0.5);
+}

@@ -7,6 +7,7 @@
 #include "input_state.h"
 #include "options.h"
 #include "sprite_cache.h"
+#include "turn_cache.h"
 
 using frontend::BackKeyState;
 using frontend::Options;
@@ -184,6 +185,24 @@ TEST(Quad, AnglesMirrorsAndSkew) {
     EXPECT_TRUE(mirrored.mirrored());
     frontend::Quad skewed{{0, 0}, {10, 0}, {5, 20}};
     EXPECT_FALSE(skewed.rectangular());
+    // Skewed by less than a pixel at the corners (a logo shaking about x and
+    // y): drawn as a rectangle.
+    frontend::Quad nearly{{0, 0}, {340, 0}, {0.9f, 170}};
+    EXPECT_TRUE(nearly.rectangular());
+    frontend::Quad more{{0, 0}, {340, 0}, {1.1f, 170}};
+    EXPECT_FALSE(more.rectangular());
     EXPECT_FLOAT_EQ(upright.centre().x, 5);
     EXPECT_FLOAT_EQ(upright.centre().y, 10);
+}
+
+TEST(TurnCache, TheBucketStepKeepsCornersWithinAPixel) {
+    EXPECT_DOUBLE_EQ(frontend::TurnCache::stepDegrees(24, 24), frontend::TurnCache::kMaxStep);
+    EXPECT_DOUBLE_EQ(frontend::TurnCache::stepDegrees(5000, 5000), frontend::TurnCache::kMinStep);
+    for (int side : {60, 135, 210, 340, 800}) {
+        const double step = frontend::TurnCache::stepDegrees(side, side);
+        const double corner = side * 0.70710678;  // pixels from the centre
+        if (step > frontend::TurnCache::kMinStep) {
+            EXPECT_LE(corner * step / 2 * 3.14159265 / 180, 1.0 + 1e-9) << side;
+        }
+    }
 }

@@ -1,0 +1,198 @@
+// The shortcuts of the software path draw what the plain way draws: turned
+// copies against SDL's exact turning, pictures rasterised in bands on worker
+// threads against one raster on the main thread.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "engine/components.h"
+#include "notices.h"
+#include "support.h"
+#include "svg_raster.h"
+
+using namespace testing_support;
+
+namespace {
+
+struct Difference {
+    double mean = 0.0;  // per channel, over the box
+    int visible = 0;    // pixels where a channel differs by more than 64
+    int area = 0;
+    int largest = 0;
+};
+
+Difference compare(const frontend::WorldRenderer::Pixels& a, const frontend::WorldRenderer::Pixels& b,
+                   const SDL_Rect& box) {
+    Difference d;
+    long long sum = 0;
+    for (int y = std::max(0, box.y); y < std::min(a.height, box.y + box.h); ++y)
+        for (int x = std::max(0, box.x); x < std::min(a.width, box.x + box.w); ++x) {
+            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x)) * 3;
+            int most = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int diff = std::abs(a.rgb[i + c] - b.rgb[i + c]);
+                sum += diff;
+                most = std::max(most, diff);
+            }
+            d.largest = std::max(d.largest, most);
+            if (most > 64) ++d.visible;
+            ++d.area;
+        }
+    d.mean = d.area > 0 ? static_cast<double>(sum) / (3.0 * d.area) : 0.0;
+    return d;
+}
+
+frontend::Options empty() {
+    frontend::Options o;
+    o.contentDirectory = fixtureContent();
+    o.scene = "Empty";
+    return o;  // 540 x 810: 81 pixels a unit
+}
+
+}  // namespace
+
+TEST(TurnedCopies, LookLikeTheExactTurnAtTheSizesDrawn) {
+    Harness h(empty());
+    ASSERT_TRUE(h.ok());
+    auto& turns = h.platform().drawer().turns();
+    ASSERT_TRUE(turns.enabled()) << "the software renderer should keep turned copies";
+    struct Case {
+        const char* sprite;
+        float width, height;  // in units (81 pixels)
+        float angle;
+        bool mirrored;
+    };
+    // The title's rocking buttons, its shaking logo and sparkles, and a large
+    // picture, at angles between buckets.
+    const Case cases[] = {
+        {"btn_play.svg", 2.59f, 2.59f, -7.3f, false},  {"btn_play.svg", 2.59f, 2.59f, 13.9f, true},
+        {"btn_rate.svg", 1.67f, 1.67f, -19.6f, false}, {"title.svg", 4.2f, 2.1f, 1.13f, false},
+        {"star.svg", 0.95f, 0.95f, 33.3f, true},       {"character.svg", 3.4f, 4.25f, -2.71f, false},
+        {"sparkle.svg", 0.3f, 0.3f, 61.7f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sprite) + " at " + std::to_string(c.angle));
+        engine::GameObject& o = h.world().createObject("turned");
+        auto& r = o.add<engine::SpriteRenderer>();
+        r.sprite = h.world().assets().addSprite(c.sprite, gameContent() / "sprites" / c.sprite);
+        r.size = {c.width, c.height};
+        o.transform().setLocalEulerAngles({0, 0, c.angle});
+        if (c.mirrored) o.transform().setLocalScale({-1, 1, 1});
+        const auto made = turns.copiesMade();
+        h.frames(static_cast<int>(frontend::SpriteCache::kSettleFrames) + 2);  // the size is steady
+        const auto bucketed = h.capture();
+        EXPECT_EQ(turns.copiesMade(), made + 1) << "drawn from one turned copy";
+        turns.setEnabled(false);
+        const auto exact = h.capture();
+        turns.setEnabled(true);
+
+        const float diagonal = std::hypot(c.width, c.height) * 81.0f;
+        const SDL_Rect box{static_cast<int>(270 - diagonal / 2) - 2, static_cast<int>(405 - diagonal / 2) - 2,
+                           static_cast<int>(diagonal) + 4, static_cast<int>(diagonal) + 4};
+        const Difference d = compare(bucketed, exact, box);
+        // A pixel's shift at the edges would be ten times as much.
+        EXPECT_LT(d.mean, 1.0) << "largest " << d.largest << ", " << d.visible << " of " << d.area;
+        EXPECT_LE(d.visible, d.area / 1000) << "mean " << d.mean << ", largest " << d.largest;
+        h.world().destroy(o);
+        h.frames(1);
+    }
+}
+
+namespace {
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// How many pixels of two ARGB8888 surfaces of one size differ by more than
+// `tolerance` in some channel.
+int pixelsDiffering(SDL_Surface* a, SDL_Surface* b, int tolerance) {
+    int n = 0;
+    for (int y = 0; y < a->h; ++y) {
+        const auto* pa = static_cast<const Uint8*>(a->pixels) + static_cast<size_t>(y) * static_cast<size_t>(a->pitch);
+        const auto* pb = static_cast<const Uint8*>(b->pixels) + static_cast<size_t>(y) * static_cast<size_t>(b->pitch);
+        for (int x = 0; x < a->w; ++x) {
+            int most = 0;
+            for (int c = 0; c < 4; ++c) most = std::max(most, std::abs(pa[4 * x + c] - pb[4 * x + c]));
+            if (most > tolerance) ++n;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(Rasterising, PiecesPutTogetherAreTheWholePicture) {
+    struct Case {
+        std::filesystem::path file;
+        int width, height;  // one of them 0, as the sprite cache asks
+        int pieces;
+    };
+    const Case cases[] = {
+        {gameContent() / "sprites" / "bg_salon.svg", 540, 0, 8},   // the title's background, in bands of rows
+        {gameContent() / "sprites" / "bg_salon.svg", 333, 0, 3},   // rows that do not divide evenly
+        {gameContent() / "sprites" / "character.svg", 0, 344, 3},  // by its height: bands of columns
+        {fixtureContent() / "sprites" / "quadrants.svg", 97, 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.filename().string() + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        const std::string svg = readFile(c.file);
+        const frontend::SvgSize size = frontend::svgSize(svg);
+        ASSERT_TRUE(size.cuttable);
+        std::string error;
+        SDL_Surface* whole = frontend::rasterise(svg, true, c.width, c.height, error);
+        ASSERT_NE(whole, nullptr) << error;
+        const frontend::SvgLayout layout = frontend::svgLayout(size, c.width, c.height);
+        EXPECT_EQ(layout.width, whole->w);
+        EXPECT_EQ(layout.height, whole->h);
+        SDL_Surface* joined = SDL_CreateRGBSurfaceWithFormat(0, whole->w, whole->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        const int along = layout.byWidth ? layout.height : layout.width;
+        for (int p = 0, start = 0; p < c.pieces; ++p) {
+            const int length = along / c.pieces + (p < along % c.pieces ? 1 : 0);
+            ASSERT_TRUE(frontend::rasterisePiece(svg, size, layout, start, length, joined, error)) << error;
+            start += length;
+        }
+        // An edge that falls exactly on one of the rasteriser's five
+        // subsamples a pixel may round the other way: a fifth of a step (two
+        // where edges meet), along a row or two at most.
+        EXPECT_EQ(pixelsDiffering(whole, joined, 110), 0);
+        EXPECT_LE(pixelsDiffering(whole, joined, 2), 2 * std::max(whole->w, whole->h));
+        SDL_FreeSurface(joined);
+        SDL_FreeSurface(whole);
+    }
+    // What cannot be cut plainly is not.
+    EXPECT_FALSE(frontend::svgSize("<svg width=\"10cm\" height=\"5cm\" viewBox=\"0 0 100 50\"></svg>").cuttable);
+    EXPECT_FALSE(frontend::svgSize("<svg width=\"100\" height=\"100\" viewBox=\"0 0 100 50\"></svg>").cuttable);
+    EXPECT_FALSE(frontend::svgSize("<svg width=\"100\" height=\"50\"></svg>").cuttable);
+    EXPECT_TRUE(frontend::svgSize("<svg viewBox=\"0 0 100 50\"></svg>").cuttable);
+}
+
+TEST(Rasterising, WorkerThreadsDrawTheTitleAsTheMainThreadAloneDoes) {
+    frontend::Options o;
+    o.contentDirectory = gameContent();
+    o.scene = "MainScene";
+    Harness h(o);
+    ASSERT_TRUE(h.ok());
+    h.frames(1);
+    frontend::NoticeBoard notices;
+    frontend::WorldRenderer serial(h.platform().renderer(), notices, 1);
+    frontend::WorldRenderer workers(h.platform().renderer(), notices, 4);
+    ASSERT_EQ(serial.sprites().threads(), 1);
+    ASSERT_EQ(workers.sprites().threads(), 4);
+    frontend::WorldRenderer::Pixels a, b;
+    std::string error;
+    serial.draw(h.world());
+    ASSERT_TRUE(serial.readPixels(a, error)) << error;
+    workers.draw(h.world());
+    ASSERT_TRUE(workers.readPixels(b, error)) << error;
+    EXPECT_EQ(serial.sprites().rasterisations(), workers.sprites().rasterisations());
+    EXPECT_GE(workers.sprites().rasterisations(), 8u);
+    // As above: an antialiasing subsample or two, here and there.
+    const Difference d = compare(a, b, SDL_Rect{0, 0, a.width, a.height});
+    EXPECT_LE(d.largest, 110) << "mean " << d.mean;
+    EXPECT_LT(d.mean, 0.05) << "largest " << d.largest;
+}
