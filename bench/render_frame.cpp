@@ -1,12 +1,38 @@
-// The cost of drawing one frame with SDL's software renderer (offscreen, no
-// GPU): the title scene as the game shows it, and a scene of 300 sprites
-// (a quarter turned, a fifth mirrored, a tenth tinted and a tenth half
-// transparent, 49 to 97 pixels wide, in ten sorting orders). Drawing only (the draw
-// list, then the pixels into the back buffer); presenting is measured apart.
-// Sprites are rasterised before timing starts (the cache is warm).
+// The cost of the window front end's frames and of its start-up, offscreen
+// (SDL_VIDEODRIVER=offscreen, no display).
+//
+//   BM_StartUp/SCENE/HOW     from nothing to the first frame of SCENE drawn
+//                            and shown: the window, the renderer, the fonts,
+//                            the sound device, the session, the scene and its
+//                            first frame. HOW: "parallel" (sprites rasterised
+//                            on worker threads, long sounds loaded in the
+//                            background) or "one-after-another" (all on the
+//                            main thread, the way it was done before).
+//   BM_OneFrameRun/SCENE     the `salon` program run for one frame, start to
+//                            exit (SALON_GAME names another build of it, to
+//                            compare).
+//   BM_Frame/SCENE/RENDERER  one frame of SCENE 3 s in, drawn and presented,
+//                            textures warm. RENDERER: "software" (SDL's, the
+//                            path of every test and machine without a GPU) or
+//                            "accelerated" (SDL's first accelerated renderer;
+//                            skipped where there is none).
+//   BM_Draw300Sprites...     a scene of 300 sprites (a quarter turned, a fifth
+//                            mirrored, a tenth tinted, a tenth half
+//                            transparent, 49 to 97 pixels, ten sorting orders).
+//
+// Scenes: --scenes=A,B,... (default MainScene,SelectionScene); any scene of
+// the content directory can be named.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,42 +42,63 @@
 #include "draw_list.h"
 #include "engine/components.h"
 #include "engine/world.h"
-#include "notices.h"
+#include "game_loop.h"
 #include "sdl_platform.h"
 #include "world_renderer.h"
+
+extern char** environ;
 
 namespace {
 
 constexpr int kWidth = 540;
 constexpr int kHeight = 810;
 
-std::unique_ptr<frontend::SdlPlatform> makePlatform() {
+void offscreen() {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
+// A platform drawing with the software renderer, or with an accelerated one
+// (offscreen, SDL can only reach one through a named GL driver).
+std::unique_ptr<frontend::SdlPlatform> makePlatform(bool accelerated, bool audio = false, bool parallel = true) {
+    offscreen();
     frontend::SdlSettings s;
     s.width = kWidth;
     s.height = kHeight;
-    s.renderDriver = "software";
-    s.audio = false;
+    s.renderDriver = accelerated ? "opengl" : "software";
+    s.audio = audio;
+    s.parallelStartup = parallel;
     std::string error;
     auto p = frontend::SdlPlatform::create(s, error);
     if (!p) std::fprintf(stderr, "render_frame: %s\n", error.c_str());
+    if (p && accelerated && !p->accelerated()) p.reset();
     return p;
 }
 
-// The title, 3 s in (the caption is in, the buttons rock, sparkles fly).
-struct Title {
-    std::unique_ptr<frontend::SdlPlatform> platform = makePlatform();
+// What draws an accelerated renderer: the GL driver's own name.
+std::string glRendererName() {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get != nullptr ? get(0x1F01 /* GL_RENDERER */) : nullptr;
+    return name != nullptr ? reinterpret_cast<const char*>(name) : "";
+}
+
+// A scene 3 s in (captions in, buttons rocking, sparkles flying).
+struct Scene {
+    std::unique_ptr<frontend::SdlPlatform> platform;
     std::unique_ptr<apps::Session> session;
+    std::string label;
     bool ok = false;
-    Title() {
+    Scene(const std::string& name, bool accelerated) : platform(makePlatform(accelerated)) {
         if (!platform) return;
+        label = platform->rendererName();
+        if (accelerated) label += ": " + glRendererName();
         apps::SessionOptions o;
         o.contentDirectory = SALON_CONTENT_DIR;
         o.screenWidth = kWidth;
         o.screenHeight = kHeight;
         session = std::make_unique<apps::Session>(o);
-        if (!session->start("MainScene")) return;
+        if (!session->start(name)) return;
         for (int f = 0; f < 180; ++f) {
             session->world().runFrame(f / 60.0);
             platform->drawer().draw(session->world());
@@ -60,9 +107,93 @@ struct Title {
     }
 };
 
+Scene& scene(const std::string& name, bool accelerated) {
+    static std::map<std::pair<std::string, bool>, std::unique_ptr<Scene>> scenes;
+    auto& s = scenes[{name, accelerated}];
+    if (!s) s = std::make_unique<Scene>(name, accelerated);
+    return *s;
+}
+
+void frame(benchmark::State& state, const std::string& name, bool accelerated) {
+    Scene& s = scene(name, accelerated);
+    if (!s.ok) {
+        state.SkipWithError(accelerated ? "no accelerated renderer here" : "the scene did not load");
+        return;
+    }
+    for (auto _ : state) {
+        s.platform->drawer().draw(s.session->world());
+        SDL_RenderPresent(s.platform->renderer());
+    }
+    state.SetLabel(s.label);
+    state.counters["items"] = static_cast<double>(s.platform->drawer().lastDrawList().items.size());
+    state.counters["turned_copies"] = static_cast<double>(s.platform->drawer().turns().copyCount());
+}
+
+void startUp(benchmark::State& state, const std::string& name, bool parallel) {
+    for (auto _ : state) {
+        auto platform = makePlatform(false, true, parallel);
+        if (!platform) {
+            state.SkipWithError("no platform");
+            return;
+        }
+        const auto data = std::filesystem::temp_directory_path() / ("salon-bench-" + std::to_string(::getpid()));
+        frontend::Options o;
+        o.scene = name;
+        o.contentDirectory = SALON_CONTENT_DIR;
+        o.dataDirectory = data;
+        o.fast = true;
+        frontend::LoopHooks hooks;
+        hooks.logToStderr = false;
+        hooks.simulatedClock = true;
+        {
+            frontend::GameLoop loop(o, *platform, hooks);
+            if (!loop.start() || !loop.frame()) {
+                state.SkipWithError("the scene did not start");
+                return;
+            }
+            state.PauseTiming();
+        }
+        platform.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(data, ec);
+        state.ResumeTiming();
+    }
+}
+
+void oneFrameRun(benchmark::State& state, const std::string& name) {
+    offscreen();
+    const char* other = std::getenv("SALON_GAME");
+    const std::string game = other != nullptr && *other != '\0' ? other : SALON_GAME_PATH;
+    const auto data = std::filesystem::temp_directory_path() / ("salon-bench-run-" + std::to_string(::getpid()));
+    std::vector<std::string> args = {game, "--scene", name, "--frames", "1", "--fast", "--data-dir", data.string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawn(&pid, game.c_str(), &quiet, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("cannot run the game");
+            break;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the game failed");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&quiet);
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    state.SetLabel(game);
+}
+
 // 300 sprites of the game's pictures.
 struct Sprites {
-    std::unique_ptr<frontend::SdlPlatform> platform = makePlatform();
+    std::unique_ptr<frontend::SdlPlatform> platform = makePlatform(false);
     engine::World world;
     bool ok = false;
     Sprites() {
@@ -88,59 +219,16 @@ struct Sprites {
             if (i % 5 == 1) o.transform().setLocalScale({-1, 1, 1});
         }
         world.runFrame(0);
-        for (int f = 0; f < 3; ++f) platform->drawer().draw(world);
+        // Past the frames a size takes to settle, so turned copies are kept.
+        for (int f = 0; f < 12; ++f) platform->drawer().draw(world);
         ok = true;
     }
 };
 
-Title& title() {
-    static Title t;
-    return t;
-}
 Sprites& sprites() {
     static Sprites s;
     return s;
 }
-
-void BM_DrawTitle(benchmark::State& state) {
-    Title& t = title();
-    if (!t.ok) {
-        state.SkipWithError("no title scene");
-        return;
-    }
-    for (auto _ : state) t.platform->drawer().draw(t.session->world());
-    state.counters["items"] = static_cast<double>(t.platform->drawer().lastDrawList().items.size());
-}
-BENCHMARK(BM_DrawTitle)->Unit(benchmark::kMillisecond);
-
-void BM_DrawTitleAndPresent(benchmark::State& state) {
-    Title& t = title();
-    if (!t.ok) {
-        state.SkipWithError("no title scene");
-        return;
-    }
-    for (auto _ : state) {
-        t.platform->drawer().draw(t.session->world());
-        SDL_RenderPresent(t.platform->renderer());
-    }
-}
-BENCHMARK(BM_DrawTitleAndPresent)->Unit(benchmark::kMillisecond);
-
-// The first frame of the title with nothing cached: every SVG rasterised.
-void BM_DrawTitleCold(benchmark::State& state) {
-    Title& t = title();
-    if (!t.ok) {
-        state.SkipWithError("no title scene");
-        return;
-    }
-    for (auto _ : state) {
-        frontend::NoticeBoard notices;
-        frontend::WorldRenderer cold(t.platform->renderer(), notices);
-        cold.draw(t.session->world());
-        state.counters["rasters"] = static_cast<double>(cold.sprites().rasterisations());
-    }
-}
-BENCHMARK(BM_DrawTitleCold)->Unit(benchmark::kMillisecond);
 
 void BM_Draw300Sprites(benchmark::State& state) {
     Sprites& s = sprites();
@@ -151,7 +239,6 @@ void BM_Draw300Sprites(benchmark::State& state) {
     for (auto _ : state) s.platform->drawer().draw(s.world);
     state.counters["items"] = static_cast<double>(s.platform->drawer().lastDrawList().items.size());
 }
-BENCHMARK(BM_Draw300Sprites)->Unit(benchmark::kMillisecond);
 
 // The same 300 sprites, none turned or mirrored.
 void BM_Draw300UprightSprites(benchmark::State& state) {
@@ -166,7 +253,7 @@ void BM_Draw300UprightSprites(benchmark::State& state) {
         o.transform().setLocalEulerAngles({});
         o.transform().setLocalScale({1, 1, 1});
     });
-    s.platform->drawer().draw(s.world);
+    for (int f = 0; f < 12; ++f) s.platform->drawer().draw(s.world);
     for (auto _ : state) s.platform->drawer().draw(s.world);
     size_t i = 0;
     s.world.forEachObject([&](engine::GameObject& o) {
@@ -175,7 +262,6 @@ void BM_Draw300UprightSprites(benchmark::State& state) {
         ++i;
     });
 }
-BENCHMARK(BM_Draw300UprightSprites)->Unit(benchmark::kMillisecond);
 
 // The draw list alone (what is drawn, in what order, where): the part that
 // does not depend on the renderer.
@@ -192,8 +278,57 @@ void BM_DrawList300Sprites(benchmark::State& state) {
         benchmark::DoNotOptimize(list.items.data());
     }
 }
-BENCHMARK(BM_DrawList300Sprites)->Unit(benchmark::kMicrosecond);
+
+std::vector<std::string> split(const std::string& list) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = list.find(',', start);
+        const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!item.empty()) out.push_back(item);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<std::string> scenes = {"MainScene", "SelectionScene"};
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--scenes=", 9) == 0)
+            scenes = split(argv[i] + 9);
+        else
+            rest.push_back(argv[i]);
+    }
+    // Start-ups first: each starts and stops SDL, so they run before the
+    // scenes the frame benchmarks keep open.
+    for (const std::string& s : scenes) {
+        for (const bool parallel : {false, true})
+            benchmark::RegisterBenchmark(("BM_StartUp/" + s + (parallel ? "/parallel" : "/one-after-another")).c_str(),
+                                         [s, parallel](benchmark::State& st) { startUp(st, s, parallel); })
+                ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime()
+                ->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_OneFrameRun/" + s).c_str(),
+                                     [s](benchmark::State& st) { oneFrameRun(st, s); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    for (const std::string& s : scenes)
+        for (const bool accelerated : {false, true})
+            benchmark::RegisterBenchmark(("BM_Frame/" + s + (accelerated ? "/accelerated" : "/software")).c_str(),
+                                         [s, accelerated](benchmark::State& st) { frame(st, s, accelerated); })
+                ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Draw300Sprites", BM_Draw300Sprites)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Draw300UprightSprites", BM_Draw300UprightSprites)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_DrawList300Sprites", BM_DrawList300Sprites)->Unit(benchmark::kMicrosecond);
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     settings.width = options.width;
     settings.height = options.height;
     settings.fullscreen = options.fullscreen;
+    settings.endsWithProcess = true;
     auto platform = frontend::SdlPlatform::create(settings, error);
     if (!platform) {
         std::fprintf(stderr, "salon: %s\n", error.c_str());

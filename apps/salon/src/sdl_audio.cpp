@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "engine/assets.h"
 #include "engine/object.h"
@@ -11,7 +12,7 @@
 
 namespace frontend {
 
-SdlAudio::SdlAudio(NoticeBoard& notices) : notices_(notices) {
+SdlAudio::SdlAudio(NoticeBoard& notices, bool background) : notices_(notices), background_(background) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         notices_.once("audio", std::string("no audio device: the game runs silent (") + SDL_GetError() + ")");
         return;
@@ -27,6 +28,7 @@ SdlAudio::SdlAudio(NoticeBoard& notices) : notices_(notices) {
 }
 
 SdlAudio::~SdlAudio() {
+    finishLoads(true);
     if (open_) {
         Mix_HaltChannel(-1);
         for (auto& [clip, c] : chunks_)
@@ -34,6 +36,34 @@ SdlAudio::~SdlAudio() {
         Mix_CloseAudio();
     }
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::leaveOpenForExit() {
+    finishLoads(true);
+    if (open_) {
+        Mix_HaltChannel(-1);  // the device plays silence until the process ends
+        for (auto& [clip, c] : chunks_)
+            if (c != nullptr) Mix_FreeChunk(c);
+        chunks_.clear();
+    }
+    open_ = false;
+    subsystem_ = false;
+}
+
+void SdlAudio::finishLoads(bool wait) {
+    for (auto it = loading_.begin(); it != loading_.end();) {
+        Loading& l = *it->second;
+        if (!wait && !l.done.load(std::memory_order_acquire)) {
+            ++it;
+            continue;
+        }
+        l.worker.join();
+        const engine::SoundAsset* clip = it->first;
+        if (l.chunk == nullptr)
+            notices_.once("sound:" + clip->name, "cannot play the sound " + clip->path.string() + ": " + l.error);
+        chunks_[clip] = l.chunk;
+        it = loading_.erase(it);
+    }
 }
 
 Mix_Chunk* SdlAudio::chunk(const engine::SoundAsset& clip) {
@@ -52,11 +82,7 @@ void SdlAudio::halt(int channel) {
     v = Voice{};
 }
 
-void SdlAudio::play(const engine::GameObject& owner, const engine::SoundAsset& clip, bool loop, float volume) {
-    if (!open_) return;
-    stop(owner);  // playing again restarts
-    Mix_Chunk* c = chunk(clip);
-    if (c == nullptr) return;
+void SdlAudio::start(const engine::GameObject& owner, Mix_Chunk* c, bool loop, float volume) {
     const int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
     if (channel < 0) {
         notices_.once("channels", "too many sounds at once: some are not heard");
@@ -66,14 +92,44 @@ void SdlAudio::play(const engine::GameObject& owner, const engine::SoundAsset& c
     voices_[static_cast<size_t>(channel)] = Voice{&owner, owner.lifetime(), c};
 }
 
+void SdlAudio::play(const engine::GameObject& owner, const engine::SoundAsset& clip, bool loop, float volume) {
+    if (!open_) return;
+    stop(owner);  // playing again restarts
+    finishLoads(false);
+    if (background_ && chunks_.find(&clip) == chunks_.end()) {
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(clip.path, ec);
+        if (loading_.count(&clip) != 0 || (!ec && bytes > kBackgroundBytes)) {
+            if (loading_.count(&clip) == 0) {
+                auto l = std::make_unique<Loading>();
+                Loading* raw = l.get();
+                const std::string path = clip.path.string();
+                raw->worker = std::thread([raw, path] {
+                    raw->chunk = Mix_LoadWAV(path.c_str());
+                    if (raw->chunk == nullptr) raw->error = Mix_GetError();
+                    raw->done.store(true, std::memory_order_release);
+                });
+                loading_.emplace(&clip, std::move(l));
+            }
+            waiting_.push_back({&owner, owner.lifetime(), &clip, loop, volume});
+            return;
+        }
+    }
+    Mix_Chunk* c = chunk(clip);
+    if (c != nullptr) start(owner, c, loop, volume);
+}
+
 void SdlAudio::stop(const engine::GameObject& owner) {
     if (!open_) return;
+    std::erase_if(waiting_, [&](const Waiting& w) { return w.owner == &owner; });
     for (int ch = 0; ch < kChannels; ++ch)
         if (voices_[static_cast<size_t>(ch)].owner == &owner) halt(ch);
 }
 
 bool SdlAudio::playing(const engine::GameObject& owner) const {
     if (!open_) return false;
+    for (const Waiting& w : waiting_)
+        if (w.owner == &owner) return true;
     for (int ch = 0; ch < kChannels; ++ch) {
         const Voice& v = voices_[static_cast<size_t>(ch)];
         if (v.owner == &owner && Mix_Playing(ch) != 0 && Mix_GetChunk(ch) == v.chunk) return true;
@@ -83,6 +139,19 @@ bool SdlAudio::playing(const engine::GameObject& owner) const {
 
 void SdlAudio::update() {
     if (!open_) return;
+    if (!loading_.empty()) finishLoads(false);
+    // Plays whose clip has come in start now, unless their object has gone.
+    for (size_t i = 0; i < waiting_.size();) {
+        const Waiting w = waiting_[i];
+        auto life = w.life.lock();
+        const auto loaded = chunks_.find(w.clip);
+        if (life && life->alive && loaded == chunks_.end()) {
+            ++i;
+            continue;
+        }
+        waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (life && life->alive && loaded->second != nullptr) start(*w.owner, loaded->second, w.loop, w.volume);
+    }
     for (int ch = 0; ch < kChannels; ++ch) {
         Voice& v = voices_[static_cast<size_t>(ch)];
         if (v.owner == nullptr) continue;

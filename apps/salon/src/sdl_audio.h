@@ -5,11 +5,19 @@
 // loop -1), stop halts that source's channel, and a destroyed object's sound
 // stops. Without an audio device every call does nothing and the log says so
 // once.
+//
+// A long clip (music: more than kBackgroundBytes of file) is loaded on a
+// worker thread, so that the first frame does not wait for it to be
+// converted; it starts as soon as it is loaded, and counts as playing from
+// the moment it was asked for. Short clips load at once and play that frame.
 
 #include <SDL_mixer.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -22,7 +30,9 @@ class NoticeBoard;
 
 class SdlAudio : public AudioOutput {
 public:
-    explicit SdlAudio(NoticeBoard& notices);
+    // `background`: long clips load on a worker thread (else at once, as
+    // short ones do).
+    explicit SdlAudio(NoticeBoard& notices, bool background = true);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -33,7 +43,14 @@ public:
     bool playing(const engine::GameObject& owner) const override;
     void update() override;
 
+    // For the end of the process: silences everything at once and leaves the
+    // device open, so that closing does not wait for SDL to let the device
+    // drain (two buffers, about 50 ms). The process must end without SDL
+    // touching audio again (no SDL_Quit; quit the other subsystems instead).
+    void leaveOpenForExit();
+
     static constexpr int kChannels = 32;
+    static constexpr std::uintmax_t kBackgroundBytes = 256 * 1024;
 
 private:
     struct Voice {
@@ -41,13 +58,33 @@ private:
         std::weak_ptr<engine::Lifetime> life;
         Mix_Chunk* chunk = nullptr;
     };
+    // A clip being loaded on a worker thread.
+    struct Loading {
+        std::thread worker;
+        std::atomic<bool> done{false};
+        Mix_Chunk* chunk = nullptr;
+        std::string error;
+    };
+    // A play waiting for its clip.
+    struct Waiting {
+        const engine::GameObject* owner = nullptr;
+        std::weak_ptr<engine::Lifetime> life;
+        const engine::SoundAsset* clip = nullptr;
+        bool loop = false;
+        float volume = 1.0f;
+    };
     Mix_Chunk* chunk(const engine::SoundAsset& clip);
+    void start(const engine::GameObject& owner, Mix_Chunk* c, bool loop, float volume);
+    void finishLoads(bool wait);
     void halt(int channel);
 
     NoticeBoard& notices_;
     bool subsystem_ = false;
     bool open_ = false;
+    bool background_ = true;
     std::unordered_map<const engine::SoundAsset*, Mix_Chunk*> chunks_;
+    std::unordered_map<const engine::SoundAsset*, std::unique_ptr<Loading>> loading_;
+    std::vector<Waiting> waiting_;
     std::vector<Voice> voices_;
 };
 

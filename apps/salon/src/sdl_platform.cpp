@@ -10,8 +10,16 @@
 
 namespace frontend {
 
+bool headlessVideo(std::string_view videoDriver) { return videoDriver == "offscreen" || videoDriver == "dummy"; }
+
+RendererKind firstRenderer(std::string_view videoDriver, std::string_view namedDriver) {
+    if (!namedDriver.empty()) return namedDriver == "software" ? RendererKind::Software : RendererKind::Accelerated;
+    return headlessVideo(videoDriver) ? RendererKind::Software : RendererKind::Accelerated;
+}
+
 std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlSettings& settings, std::string& error) {
     std::unique_ptr<SdlPlatform> p(new SdlPlatform());
+    p->endsWithProcess_ = settings.endsWithProcess;
     // Touch is handled as touch; no mouse events made up from it, nor the
     // other way round.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -25,7 +33,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlSettings& settings, st
     }
     p->sdlStarted_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
-    p->desktop_ = driver == nullptr || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0);
+    p->desktop_ = driver == nullptr || !headlessVideo(driver);
     if (!p->desktop_) {
         // No display (tests, screenshots): draw in software, straight into
         // the window's own surface, without probing for a GPU.
@@ -43,16 +51,18 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlSettings& settings, st
         return nullptr;
     }
     SDL_SetWindowMinimumSize(p->window_, 120, 180);
-    if (p->desktop_ || !settings.renderDriver.empty())
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);  // the setting, or SDL_RENDER_DRIVER
+    if (firstRenderer(driver != nullptr ? driver : "", named != nullptr ? named : "") == RendererKind::Accelerated)
         p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED);
     if (p->renderer_ == nullptr) p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
     if (p->renderer_ == nullptr) {
         error = std::string("cannot make a renderer: ") + SDL_GetError();
         return nullptr;
     }
-    p->drawer_ = std::make_unique<WorldRenderer>(p->renderer_, p->notices_, settings.rasterThreads);
+    p->drawer_ = std::make_unique<WorldRenderer>(p->renderer_, p->notices_,
+                                                 settings.parallelStartup ? SpriteCache::kAutoThreads : 1);
     if (settings.audio) {
-        p->audio_ = std::make_unique<SdlAudio>(p->notices_);
+        p->audio_ = std::make_unique<SdlAudio>(p->notices_, settings.parallelStartup);
     }
     p->counterStart_ = SDL_GetPerformanceCounter();
     int w = 0, h = 0;
@@ -60,18 +70,30 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlSettings& settings, st
     p->notices_.once("window",
                      "window " + std::to_string(w) + "x" + std::to_string(h) + " on the " +
                          (driver != nullptr ? driver : "?") + " video driver, drawn by the " + p->rendererName() +
-                         " renderer",
+                         " renderer (" + (p->accelerated() ? "accelerated" : "software") + ")",
                      false);
     return p;
 }
 
 SdlPlatform::~SdlPlatform() {
+    const bool leaveAudio = endsWithProcess_ && audio_ && audio_->available();
+    if (leaveAudio) audio_->leaveOpenForExit();
     audio_.reset();
     drawer_.reset();
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (imageStarted_) IMG_Quit();
-    if (sdlStarted_) SDL_Quit();
+    if (!sdlStarted_) return;
+    if (leaveAudio)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);  // SDL_Quit would close the audio
+    else
+        SDL_Quit();
+}
+
+bool SdlPlatform::accelerated() const {
+    SDL_RendererInfo info;
+    return renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+           (info.flags & SDL_RENDERER_ACCELERATED) != 0;
 }
 
 std::string SdlPlatform::rendererName() const {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "input_state.h"
 #include "notices.h"
@@ -26,11 +27,26 @@ struct SdlSettings {
     // (the SDL_RENDER_DRIVER environment variable still applies).
     std::string renderDriver;
     bool audio = true;
-    // Threads that rasterise a frame's new sprites: -1 one per core (at most
-    // 8), 1 the main thread alone, one picture after another.
-    int rasterThreads = -1;
+    // The platform lives as long as the process: when it goes, the sound is
+    // silenced at once and the device left to the process's exit, rather
+    // than waiting for SDL to let it drain.
+    bool endsWithProcess = false;
+    // Start-up work in parallel: a frame's new sprites rasterised on worker
+    // threads, long sounds loaded in the background. False: all of it on the
+    // main thread, one thing after another (for comparison in the benchmarks).
+    bool parallelStartup = true;
     std::string title = "Salon";
 };
+
+// Which renderer the window asks SDL for first. With a display, an
+// accelerated one (the GPU's; SDL falls back to software where there is
+// none); without one (the offscreen or dummy video driver: tests,
+// screenshots), software straight into the window's surface, unless a
+// renderer is named.
+enum class RendererKind { Accelerated, Software };
+RendererKind firstRenderer(std::string_view videoDriver, std::string_view namedDriver);
+// True for the video drivers that have no display.
+bool headlessVideo(std::string_view videoDriver);
 
 class SdlPlatform : public Platform {
 public:
@@ -56,6 +72,7 @@ public:
     WorldRenderer& drawer() { return *drawer_; }
     // The name of the renderer in use ("software", "opengl", ...).
     std::string rendererName() const;
+    bool accelerated() const;
     // Whether the last setCursorVisible showed the cursor.
     bool cursorVisible() const { return cursorVisible_; }
     // URLs asked to be opened (also when the video driver has no desktop).
@@ -70,6 +87,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     bool sdlStarted_ = false;
     bool imageStarted_ = false;
+    bool endsWithProcess_ = false;
     NoticeBoard notices_;
     std::unique_ptr<WorldRenderer> drawer_;
     std::unique_ptr<SdlAudio> audio_;

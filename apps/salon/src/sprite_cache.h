@@ -88,7 +88,7 @@ public:
     static constexpr std::uint64_t kKeepFrames = 600;
     static constexpr std::uint64_t kSettleFrames = 8;
     // An SVG of at least this many pixels is cut into bands for the workers.
-    static constexpr int kBandPixels = 32768;
+    static constexpr int kBandPixels = 65536;
 
     std::uint64_t rasterisations() const { return rasterisations_; }
     std::size_t textureCount() const { return textures_.size(); }

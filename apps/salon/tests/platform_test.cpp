@@ -5,7 +5,9 @@
 
 #include <SDL_mixer.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 
 #include "engine/components.h"
 #include "notices.h"
@@ -92,6 +94,99 @@ TEST(Sound, WithoutAnAudioDeviceTheGameRunsSilentAndSaysSoOnce) {
     }
     SDL_Quit();
     ::setenv("SDL_AUDIODRIVER", saved.empty() ? "dummy" : saved.c_str(), 1);
+}
+
+namespace {
+
+// A WAV of `seconds` of a quiet tone, 22050 Hz mono, 16 bits.
+void writeWav(const std::filesystem::path& file, double seconds) {
+    const auto samples = static_cast<std::uint32_t>(seconds * 22050);
+    std::ofstream out(file, std::ios::binary);
+    const auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + samples * 2);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(22050);
+    u32(44100);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(samples * 2);
+    for (std::uint32_t i = 0; i < samples; ++i) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(800 * std::sin(i * 0.1))));
+}
+
+int channelsPlaying() {
+    int n = 0;
+    for (int ch = 0; ch < frontend::SdlAudio::kChannels; ++ch) n += Mix_Playing(ch);
+    return n;
+}
+
+}  // namespace
+
+TEST(Sound, ALongClipLoadsInTheBackgroundAndPlaysWhenLoaded) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
+    TempDir dir;
+    writeWav(dir.path() / "music.wav", 8.0);  // 350 KB
+    ASSERT_GT(std::filesystem::file_size(dir.path() / "music.wav"), frontend::SdlAudio::kBackgroundBytes);
+    {
+        frontend::NoticeBoard notices;
+        frontend::SdlAudio audio(notices);
+        ASSERT_TRUE(audio.available());
+        engine::World w;
+        engine::GameObject& music = w.createObject("music");
+        engine::GameObject& gone = w.createObject("gone");
+        const engine::SoundAsset clip{"music.wav", dir.path() / "music.wav", 8.0};
+        audio.play(music, clip, true, 0.6f);
+        audio.play(gone, clip, false, 1.0f);
+        EXPECT_TRUE(audio.playing(music)) << "asked for, it counts as playing while it loads";
+        w.destroy(gone);
+        w.runFrame(0);  // `gone` is destroyed before its clip comes in
+        EXPECT_TRUE(waitFor([&] {
+            audio.update();
+            return channelsPlaying() > 0;
+        }, 3000));
+        EXPECT_TRUE(audio.playing(music));
+        EXPECT_EQ(channelsPlaying(), 1) << "the destroyed object's sound never starts";
+        EXPECT_TRUE(notices.take().empty());
+        audio.stop(music);
+        EXPECT_FALSE(audio.playing(music));
+        EXPECT_EQ(channelsPlaying(), 0);
+        // Stopped before it is loaded, it never starts.
+        const engine::SoundAsset other{"again.wav", dir.path() / "music.wav", 8.0};
+        audio.play(music, other, true, 1.0f);
+        audio.stop(music);
+        SDL_Delay(300);
+        audio.update();
+        EXPECT_EQ(channelsPlaying(), 0);
+    }
+    SDL_Quit();
+}
+
+TEST(Sound, AtTheProcessEndTheSoundStopsAtOnceWithoutClosingTheDevice) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
+    {
+        frontend::NoticeBoard notices;
+        frontend::SdlAudio audio(notices);
+        ASSERT_TRUE(audio.available());
+        engine::World w;
+        engine::GameObject& o = w.createObject("x");
+        const engine::SoundAsset clip{"beep.wav", fixtureContent() / "sounds" / "beep.wav", 0.25};
+        audio.play(o, clip, true, 1.0f);
+        ASSERT_EQ(channelsPlaying(), 1);
+        audio.leaveOpenForExit();
+        EXPECT_EQ(channelsPlaying(), 0);
+        EXPECT_FALSE(audio.available());
+        audio.play(o, clip, true, 1.0f);  // nothing more plays
+        EXPECT_EQ(channelsPlaying(), 0);
+    }
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    // This process goes on to other tests: close it after all.
+    Mix_CloseAudio();
+    SDL_Quit();
 }
 
 TEST(Sprites, RasterisedAtTheDrawnSizeCachedAndAgainAfterAResize) {

@@ -6,6 +6,7 @@
 #include "draw_list.h"
 #include "input_state.h"
 #include "options.h"
+#include "sdl_platform.h"
 #include "sprite_cache.h"
 #include "turn_cache.h"
 
@@ -205,4 +206,20 @@ TEST(TurnCache, TheBucketStepKeepsCornersWithinAPixel) {
             EXPECT_LE(corner * step / 2 * 3.14159265 / 180, 1.0 + 1e-9) << side;
         }
     }
+}
+
+TEST(Renderer, AGpuWhereThereIsADisplaySoftwareWithout) {
+    using frontend::RendererKind;
+    const struct {
+        const char* video;
+        const char* named;
+        RendererKind first;
+    } cases[] = {
+        {"x11", "", RendererKind::Accelerated},       {"wayland", "", RendererKind::Accelerated},
+        {"windows", "", RendererKind::Accelerated},   {"offscreen", "", RendererKind::Software},
+        {"dummy", "", RendererKind::Software},        {"offscreen", "opengl", RendererKind::Accelerated},
+        {"x11", "software", RendererKind::Software},  {"x11", "opengles2", RendererKind::Accelerated},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frontend::firstRenderer(c.video, c.named), c.first) << c.video << " / " << c.named;
 }
