@@ -312,8 +312,7 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->MeasureProcessCPUTime()
                 ->UseRealTime();
-        benchmark::RegisterBenchmark(("BM_OneFrameRun/" + s).c_str(),
-                                     [s](benchmark::State& st) { oneFrameRun(st, s); })
+        benchmark::RegisterBenchmark(("BM_OneFrameRun/" + s).c_str(), [s](benchmark::State& st) { oneFrameRun(st, s); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

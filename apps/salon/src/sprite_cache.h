@@ -111,8 +111,8 @@ private:
         int width = 0;
         int height = 0;
         std::uint64_t lastUsed = 0;
-        int tint = -1;                        // the kind of tint `texture` is drawn with
-        SDL_Texture* tinted[4] = {};          // copies for the other kinds
+        int tint = -1;                // the kind of tint `texture` is drawn with
+        SDL_Texture* tinted[4] = {};  // copies for the other kinds
     };
     struct Source {
         bool read = false;

@@ -88,8 +88,8 @@ std::string withView(const std::string& svg, float x, float y, float w, float h)
         const Attribute a = findAttribute(tag, name);
         if (a.begin != std::string::npos) tag.erase(a.begin, a.end - a.begin);
     }
-    tag += " width=\"" + number(w) + "\" height=\"" + number(h) + "\" viewBox=\"" + number(x) + " " + number(y) +
-           " " + number(w) + " " + number(h) + "\"";
+    tag += " width=\"" + number(w) + "\" height=\"" + number(h) + "\" viewBox=\"" + number(x) + " " + number(y) + " " +
+           number(w) + " " + number(h) + "\"";
     if (selfClosing) tag += '/';
     return svg.substr(0, open) + tag + svg.substr(close);
 }
@@ -177,7 +177,8 @@ bool rasterisePiece(const std::string& svg, const SvgSize& size, const SvgLayout
     // Pixels per unit of the view. The piece is rasterised with a few pixels
     // more on either side, so that its edges are antialiased as the whole
     // picture's inside is, and only its own part is kept.
-    const float unit = layout.byWidth ? layout.scale * size.width / size.viewW : layout.scale * size.height / size.viewH;
+    const float unit =
+        layout.byWidth ? layout.scale * size.width / size.viewW : layout.scale * size.height / size.viewH;
     const int whole = layout.byWidth ? layout.height : layout.width;
     const int before = std::min(start, kPieceOverlap);
     const int after = std::min(std::max(0, whole - start - length), kPieceOverlap);
@@ -199,8 +200,8 @@ bool rasterisePiece(const std::string& svg, const SvgSize& size, const SvgLayout
     const int x0 = layout.byWidth ? 0 : start, y0 = layout.byWidth ? start : 0;
     const int sx = layout.byWidth ? 0 : before, sy = layout.byWidth ? before : 0;
     for (int y = 0; y < rows && y0 + y < into->h; ++y) {
-        const auto* src = static_cast<const Uint8*>(s->pixels) + static_cast<size_t>(y + sy) * static_cast<size_t>(s->pitch) +
-                          static_cast<size_t>(sx) * 4;
+        const auto* src = static_cast<const Uint8*>(s->pixels) +
+                          static_cast<size_t>(y + sy) * static_cast<size_t>(s->pitch) + static_cast<size_t>(sx) * 4;
         auto* dst = static_cast<Uint8*>(into->pixels) + static_cast<size_t>(y0 + y) * static_cast<size_t>(into->pitch) +
                     static_cast<size_t>(x0) * 4;
         std::memcpy(dst, src, static_cast<size_t>(std::min(cols, into->w - x0)) * 4);

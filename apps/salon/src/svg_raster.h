@@ -19,8 +19,8 @@ namespace frontend {
 
 // What an SVG's <svg> tag says about its size.
 struct SvgSize {
-    float width = 0.0f;  // its own size in pixels (its width and height, or
-    float height = 0.0f; // its viewBox); 0 when it does not say
+    float width = 0.0f;   // its own size in pixels (its width and height, or
+    float height = 0.0f;  // its viewBox); 0 when it does not say
     // A plain viewBox, and a width and height in pixels or none: the picture
     // can be cut into pieces.
     bool cuttable = false;

@@ -58,7 +58,8 @@ bool drawsInSoftware(SDL_Renderer* renderer) {
 }
 
 SDL_Texture* copyTexture(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height) {
-    return drawnCopy(renderer, texture, width, height, [&] { return SDL_RenderCopy(renderer, texture, nullptr, nullptr); });
+    return drawnCopy(renderer, texture, width, height,
+                     [&] { return SDL_RenderCopy(renderer, texture, nullptr, nullptr); });
 }
 
 std::size_t TurnCache::KeyHash::operator()(const Key& k) const {
@@ -104,8 +105,7 @@ bool TurnCache::draw(SDL_Texture* texture, Source what, const SDL_Rect& source, 
     copy->lastUsed = frame_;
     SDL_SetTextureColorMod(copy->texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(copy->texture, color.a);
-    const SDL_Rect to{static_cast<int>(dst.x) - copy->x, static_cast<int>(dst.y) - copy->y, copy->width,
-                      copy->height};
+    const SDL_Rect to{static_cast<int>(dst.x) - copy->x, static_cast<int>(dst.y) - copy->y, copy->width, copy->height};
     SDL_RenderCopy(renderer_, copy->texture, nullptr, &to);
     return true;
 }

@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <unordered_map>
 
-
 namespace frontend {
 
 // The renderer is SDL's software one.
@@ -82,8 +81,8 @@ private:
         int flip;
         friend bool operator==(const Key& a, const Key& b) {
             return a.what == b.what && a.source.x == b.source.x && a.source.y == b.source.y &&
-                   a.source.w == b.source.w && a.source.h == b.source.h && a.width == b.width &&
-                   a.height == b.height && a.bucket == b.bucket && a.flip == b.flip;
+                   a.source.w == b.source.w && a.source.h == b.source.h && a.width == b.width && a.height == b.height &&
+                   a.bucket == b.bucket && a.flip == b.flip;
         }
     };
     struct KeyHash {

@@ -116,7 +116,8 @@ void writeWav(const std::filesystem::path& file, double seconds) {
     u16(16);
     out.write("data", 4);
     u32(samples * 2);
-    for (std::uint32_t i = 0; i < samples; ++i) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(800 * std::sin(i * 0.1))));
+    for (std::uint32_t i = 0; i < samples; ++i)
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(800 * std::sin(i * 0.1))));
 }
 
 int channelsPlaying() {
@@ -145,10 +146,12 @@ TEST(Sound, ALongClipLoadsInTheBackgroundAndPlaysWhenLoaded) {
         EXPECT_TRUE(audio.playing(music)) << "asked for, it counts as playing while it loads";
         w.destroy(gone);
         w.runFrame(0);  // `gone` is destroyed before its clip comes in
-        EXPECT_TRUE(waitFor([&] {
-            audio.update();
-            return channelsPlaying() > 0;
-        }, 3000));
+        EXPECT_TRUE(waitFor(
+            [&] {
+                audio.update();
+                return channelsPlaying() > 0;
+            },
+            3000));
         EXPECT_TRUE(audio.playing(music));
         EXPECT_EQ(channelsPlaying(), 1) << "the destroyed object's sound never starts";
         EXPECT_TRUE(notices.take().empty());

@@ -215,10 +215,10 @@ TEST(Renderer, AGpuWhereThereIsADisplaySoftwareWithout) {
         const char* named;
         RendererKind first;
     } cases[] = {
-        {"x11", "", RendererKind::Accelerated},       {"wayland", "", RendererKind::Accelerated},
-        {"windows", "", RendererKind::Accelerated},   {"offscreen", "", RendererKind::Software},
-        {"dummy", "", RendererKind::Software},        {"offscreen", "opengl", RendererKind::Accelerated},
-        {"x11", "software", RendererKind::Software},  {"x11", "opengles2", RendererKind::Accelerated},
+        {"x11", "", RendererKind::Accelerated},      {"wayland", "", RendererKind::Accelerated},
+        {"windows", "", RendererKind::Accelerated},  {"offscreen", "", RendererKind::Software},
+        {"dummy", "", RendererKind::Software},       {"offscreen", "opengl", RendererKind::Accelerated},
+        {"x11", "software", RendererKind::Software}, {"x11", "opengles2", RendererKind::Accelerated},
     };
     for (const auto& c : cases)
         EXPECT_EQ(frontend::firstRenderer(c.video, c.named), c.first) << c.video << " / " << c.named;
