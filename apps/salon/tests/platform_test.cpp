@@ -129,6 +129,7 @@ int channelsPlaying() {
 }  // namespace
 
 TEST(Sound, ALongClipLoadsInTheBackgroundAndPlaysWhenLoaded) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
     TempDir dir;
     writeWav(dir.path() / "music.wav", 8.0);  // 350 KB
@@ -170,6 +171,7 @@ TEST(Sound, ALongClipLoadsInTheBackgroundAndPlaysWhenLoaded) {
 }
 
 TEST(Sound, AtTheProcessEndTheSoundStopsAtOnceWithoutClosingTheDevice) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
     {
         frontend::NoticeBoard notices;
