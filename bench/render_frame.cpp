@@ -20,8 +20,9 @@
 //                            mirrored, a tenth tinted, a tenth half
 //                            transparent, 49 to 97 pixels, ten sorting orders).
 //
-// Scenes: --scenes=A,B,... (default MainScene,SelectionScene); any scene of
-// the content directory can be named.
+// Scenes: --scenes=A,B,... (default the title, the activity selection and
+// HairStyleScene1, the heaviest activity frame so far); any scene of the
+// content directory can be named.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -295,7 +296,7 @@ std::vector<std::string> split(const std::string& list) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> scenes = {"MainScene", "SelectionScene"};
+    std::vector<std::string> scenes = {"MainScene", "SelectionScene", "HairStyleScene1"};
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--scenes=", 9) == 0)

@@ -94,6 +94,7 @@ void DrawListBuilder::build(const engine::World& world, DrawList& list) {
             item.fullWidth = item.quad.width();
             item.fullHeight = item.quad.height();
             item.object = &o;
+            item.drawer = sprite;
             keep(sprite->sortingOrder, item);
         }
         room += 2;
@@ -113,6 +114,7 @@ void DrawListBuilder::build(const engine::World& world, DrawList& list) {
                 item.fullWidth = s;
                 item.fullHeight = s;
                 item.object = &o;
+                item.drawer = particles;
                 keep(particles->sortingOrder, item);
             }
         }
@@ -125,6 +127,7 @@ void DrawListBuilder::build(const engine::World& world, DrawList& list) {
             item.fullWidth = item.quad.width();
             item.fullHeight = item.quad.height();
             item.object = &o;
+            item.drawer = image;
             if (image->filled) {
                 item.fill = image->fillAmount();
                 item.quad.ex = {item.quad.ex.x * item.fill, item.quad.ex.y * item.fill};

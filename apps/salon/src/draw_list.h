@@ -59,6 +59,9 @@ struct DrawItem {
     float fullHeight = 0.0f;             //   (the size it is rasterised at)
     float fill = 1.0f;                   // the part of the source drawn, from the left
     const engine::GameObject* object = nullptr;
+    // The component that draws it (sprite renderer, particle system, image):
+    // an object's own picture and its particles each keep their own size.
+    const void* drawer = nullptr;
 };
 
 struct DrawList {

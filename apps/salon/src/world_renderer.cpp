@@ -69,7 +69,7 @@ void WorldRenderer::draw(const engine::World& world, std::span<const OverlayShap
     requests_.reserve(list_.items.capacity());
     for (const DrawItem& item : list_.items)
         if (item.kind == DrawItem::Kind::Picture)
-            requests_.push_back({item.sprite, item.fullWidth, item.fullHeight, item.object});
+            requests_.push_back({item.sprite, item.fullWidth, item.fullHeight, item.drawer});
     sprites_.prepare(requests_);
     const engine::Camera& camera = const_cast<engine::World&>(world).camera();
 
@@ -104,15 +104,15 @@ void WorldRenderer::drawItem(const DrawItem& item) {
         case DrawItem::Kind::Picture: {
             const SDL_Color mod{byte(item.color.r), byte(item.color.g), byte(item.color.b), byte(item.color.a)};
             const SpriteCache::Picture p =
-                sprites_.picture(item.sprite, item.fullWidth, item.fullHeight, item.object, mod);
+                sprites_.picture(item.sprite, item.fullWidth, item.fullHeight, item.drawer, mod);
             if (p.texture == nullptr) return;
             const int tw = p.width, th = p.height;
             const int sw = std::max(1, static_cast<int>(std::lround(item.fill * static_cast<float>(tw))));
             // Rasterised for this size (to the pixel the rasteriser rounds
             // up, and the half pixel the size is rounded by): copied unscaled.
             CopyHints hints;
-            if (item.fill >= 1.0f && std::fabs(static_cast<float>(tw) - item.fullWidth) < 1.5f &&
-                std::fabs(static_cast<float>(th) - item.fullHeight) < 1.5f) {
+            if (item.fill >= 1.0f && std::fabs(static_cast<float>(tw) - item.fullWidth) <= 1.5f &&
+                std::fabs(static_cast<float>(th) - item.fullHeight) <= 1.5f) {
                 hints.width = tw;
                 hints.height = th;
             }
