@@ -128,6 +128,7 @@ void frame(benchmark::State& state, const std::string& name, bool accelerated) {
     state.SetLabel(s.label);
     state.counters["items"] = static_cast<double>(s.platform->drawer().lastDrawList().items.size());
     state.counters["turned_copies"] = static_cast<double>(s.platform->drawer().turns().copyCount());
+    state.counters["turned_MiB"] = static_cast<double>(s.platform->drawer().turns().bytes()) / (1 << 20);
 }
 
 void startUp(benchmark::State& state, const std::string& name, bool parallel) {
