@@ -1,5 +1,7 @@
 #include "engine/app.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace engine {
@@ -10,14 +12,33 @@ void AppServices::post(std::function<void()> task) {
     queue_.push_back(std::move(task));
 }
 
-void AppServices::drain() {
+void AppServices::postAt(double time, std::function<void()> task) {
+    if (!task) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto later = std::upper_bound(timed_.begin(), timed_.end(), time,
+                                        [](double t, const Timed& entry) { return t < entry.time; });
+    timed_.insert(later, Timed{time, nextOrder_++, std::move(task)});
+}
+
+size_t AppServices::pending() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return queue_.size() + timed_.size();
+}
+
+void AppServices::drain(double now) {
     // Not re-entrant: a task that drains runs nothing more (its tasks wait).
     if (!running_.empty()) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         running_.swap(queue_);
+        size_t due = 0;
+        while (due < timed_.size() && timed_[due].time <= now) {
+            running_.push_back(std::move(timed_[due].task));
+            ++due;
+        }
+        timed_.erase(timed_.begin(), timed_.begin() + static_cast<std::ptrdiff_t>(due));
     }
-    // Tasks posted while these run go to queue_ and run at the next drain.
+    // Tasks posted while these run go to queue_ (or timed_) and run at the next drain.
     size_t i = 0;
     try {
         for (; i < running_.size(); ++i) running_[i]();

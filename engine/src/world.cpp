@@ -56,7 +56,7 @@ void World::runFrame(double now) {
 
     // 1. input
     joinNewcomers();
-    guardedCall(*this, nullptr, "main-thread task", [this] { app_.drain(); });
+    guardedCall(*this, nullptr, "main-thread task", [this, now] { app_.drain(now); });
     // 2. pointer callbacks
     processPointer();
     // 3. starts

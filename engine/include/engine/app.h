@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,20 +21,38 @@ public:
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
+    // Whether the device has any internet connection.
     bool internetReachable() const { return internetReachable_; }
     void setInternetReachable(bool reachable) { internetReachable_ = reachable; }
 
-    // Thread-safe.
+    // Thread-safe. Runs at the next drain.
     void post(std::function<void()> task);
-    // Main thread: runs what was posted before the call, in order.
-    void drain();
+    // Thread-safe. Runs at the first drain whose time is at or after `time`
+    // (game seconds, the world's clock): how a simulated network delivers
+    // its answers after a delay.
+    void postAt(double time, std::function<void()> task);
+    // Main thread (the world calls it at the start of every frame with the
+    // frame's time): runs what was posted before the call, plain tasks first
+    // in the order posted, then the timed tasks that are due, by time (ties
+    // in the order posted). Anything posted while they run waits for the
+    // next drain, so a task never runs in the drain that posted it.
+    void drain(double now = std::numeric_limits<double>::infinity());
+    // Tasks waiting (plain and timed).
+    size_t pending() const;
 
 private:
+    struct Timed {
+        double time;
+        std::uint64_t order;
+        std::function<void()> task;
+    };
     std::vector<std::string> urls_;
     bool quitRequested_ = false;
     bool internetReachable_ = true;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::vector<std::function<void()>> queue_;
+    std::vector<Timed> timed_;  // sorted by (time, order)
+    std::uint64_t nextOrder_ = 0;
     std::vector<std::function<void()>> running_;
 };
 

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/ads.h"
 #include "engine/app.h"
 #include "engine/assets.h"
 #include "engine/behaviour.h"
@@ -103,6 +104,9 @@ public:
     AssetTable& assets() { return assets_; }
     Random& random() { return random_; }
     AppServices& app() { return app_; }
+    // The advertising networks the host installed (none: no adverts).
+    ads::AdNetworks& ads() { return ads_; }
+    const ads::AdNetworks& ads() const { return ads_; }
 
     void openUrl(std::string_view url);  // recorded and reported
     void quit();                         // recorded and reported
@@ -178,6 +182,7 @@ private:
     AssetTable assets_;
     Random random_;
     AppServices app_;
+    ads::AdNetworks ads_;  // after app_: goes before the queue whose tasks may refer to it
     std::vector<WorldObserver*> observers_;
     SceneProvider* provider_ = nullptr;
 
