@@ -48,9 +48,19 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
         worldOptions.seed = options_.seed;
         world_ = std::make_unique<engine::World>(worldOptions);
         world_->camera().setScreenSize(options_.screenWidth, options_.screenHeight);
+        if (options_.adsMode != "none") {
+            engine::TestAdOptions ads;
+            if (!engine::parseTestAdMode(options_.adsMode, ads.mode))
+                throw std::runtime_error("unknown ads mode \"" + options_.adsMode +
+                                         "\" (fill, nofill, offline or none)");
+            ads.delay = options_.adsDelay;
+            ads.videoResult = options_.videoResult;
+            testAds_ = engine::TestAdNetworks::install(*world_, ads);
+        }
         loader_ = std::make_unique<engine::SceneLoader>(options_.contentDirectory, registry_, world_->assets());
         world_->setSceneProvider(loader_.get());
     } catch (...) {
+        testAds_.reset();
         world_.reset();
         if (ownsDataDirectory_) {
             std::error_code ec;
@@ -65,6 +75,7 @@ Session::~Session() {
     // world (and its store) goes before its data directory is removed.
     if (world_) world_->setSceneProvider(nullptr);
     loader_.reset();
+    testAds_.reset();
     world_.reset();
     if (ownsDataDirectory_) {
         std::error_code ec;

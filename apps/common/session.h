@@ -8,6 +8,7 @@
 
 #include "engine/registry.h"
 #include "engine/scene_loader.h"
+#include "engine/test_ad_networks.h"
 #include "engine/world.h"
 
 namespace apps {
@@ -25,7 +26,11 @@ struct SessionOptions {
     std::uint64_t seed = 1;
     int screenWidth = 720;
     int screenHeight = 1080;
-    std::string adsMode = "fill";  // fill, nofill, offline, none
+    // The test ad networks: fill, nofill, offline (see engine/test_ad_networks.h),
+    // or none (no networks, so no ad manager and no adverts).
+    std::string adsMode = "fill";
+    double adsDelay = 1.0;                                                    // game seconds from a load to its answer
+    engine::ads::ShowResult videoResult = engine::ads::ShowResult::Finished;  // network B's result for a shown video
     // Registers behaviours beyond the game's (the driver's test fixtures).
     std::function<void(engine::BehaviourRegistry&)> extraRegistration;
 };
@@ -47,6 +52,8 @@ public:
     const std::filesystem::path& dataDirectory() const { return dataDirectory_; }
     engine::BehaviourRegistry& registry() { return registry_; }
     engine::SceneLoader& loader() { return *loader_; }
+    // The test ad networks (nullptr with adsMode "none").
+    engine::TestAdNetworks* testAds() { return testAds_.get(); }
 
 private:
     SessionOptions options_;
@@ -54,6 +61,7 @@ private:
     bool ownsDataDirectory_ = false;
     engine::BehaviourRegistry registry_;
     std::unique_ptr<engine::World> world_;
+    std::shared_ptr<engine::TestAdNetworks> testAds_;
     std::unique_ptr<engine::SceneLoader> loader_;
 };
 

@@ -1,11 +1,14 @@
-// Advertising: the ad facade (the ad manager and the reward-locked buttons
-// join it here).
+// Advertising: the ad facade, the ad manager and the reward-locked buttons.
 
 #include "game/ads.h"
+#include "game/ads_manager.h"
 #include "game/registration.h"
+#include "game/reward_lock.h"
 
 namespace game::ads {
 
-void registerModule(Registrar& registrar) { registrar.add<QuillonAds>(); }
+void registerModule(Registrar& registrar) {
+    registrar.add<QuillonAds>().add<AdsManager>().add<Quillon_Rewarded_Canvas>().add<Quil_Lon_Canvas>();
+}
 
 }  // namespace game::ads

@@ -5,7 +5,6 @@
 
 #include "engine/world.h"
 #include "game/ads.h"
-#include "game/single_copy.h"
 
 namespace game {
 
@@ -104,11 +103,11 @@ const engine::BehaviourClass& QuillonAds::describe() {
 }
 
 void QuillonAds::awake() {
-    // Mend (issue 4): the facade's object lives on across loads and keeps one
-    // copy, as the ad manager that will share the object does. A second copy
-    // (the first scene loaded again) destroys its object and copies nothing,
-    // so the identifiers in use keep their values for the whole run.
-    if (!keepFirstCopy(*this)) return;
+    // The ad manager on the same object keeps its one copy alive across loads
+    // and destroys a later one (the title loaded again). That later copy of
+    // the facade copies nothing, so the identifiers in use keep their values
+    // for the whole run.
+    if (world().findBehaviourOfType<QuillonAds>() != this) return;
     app_id = AndroidAppID;
     banner_id = AndroidBannerID;
     interstatial_id = AndroidInterstatialID;

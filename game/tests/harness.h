@@ -23,13 +23,26 @@
 namespace game::testing {
 
 // One reported event. `ev` as in the driver's trace; `name` is the scene,
-// object, ads call, store key, url or log message; `detail` the sound or
-// particle op, the ads arg, the store value or the log level.
+// object, ads call, store key, url, log message, or a "net" event's op or
+// event; `detail` the sound or particle op, the ads arg, the store value, the
+// log level, or the net event's ad or placement.
 struct Event {
     std::uint64_t frame = 0;  // World::frame() when it happened (0 = before the first frame)
     std::string ev;
     std::string name;
     std::string detail;
+    std::vector<std::pair<std::string, std::string>> fields;  // every field of an "ads" or "net" event
+    // A field's value; "" when absent.
+    std::string field(std::string_view key) const {
+        for (const auto& [k, v] : fields)
+            if (k == key) return v;
+        return {};
+    }
+    bool has(std::string_view key) const {
+        for (const auto& f : fields)
+            if (f.first == key) return true;
+        return false;
+    }
 };
 
 class Recorder : public engine::WorldObserver, public engine::LogSink {
@@ -94,26 +107,29 @@ public:
     void onUrl(std::string_view url) override { add("url", url); }
     void onQuit() override { add("quit", ""); }
     void onEvent(std::string_view name, std::span<const Field> fields) override {
-        std::string call;
+        std::string what;
         std::string arg;
+        std::vector<std::pair<std::string, std::string>> all;
         for (const Field& f : fields) {
-            if (f.first == "call") call = f.second;
-            if (f.first == "arg") arg = f.second;
+            if (f.first == "call" || f.first == "op" || f.first == "event") what = f.second;
+            if (f.first == "arg" || f.first == "ad" || f.first == "placement") arg = f.second;
+            all.emplace_back(f.first, f.second);
         }
-        add(std::string(name), call, arg);
+        add(std::string(name), what, arg);
+        events.back().fields = std::move(all);
     }
 
 private:
     void add(std::string_view ev, std::string_view name, std::string_view detail = {}) {
-        events.push_back({world_.frame(), std::string(ev), std::string(name), std::string(detail)});
+        events.push_back({world_.frame(), std::string(ev), std::string(name), std::string(detail), {}});
     }
     engine::World& world_;
 };
 
-inline apps::SessionOptions testOptions() {
+inline apps::SessionOptions testOptions(std::string adsMode = "none") {
     apps::SessionOptions options;
     options.contentDirectory = SALON_CONTENT_DIR;
-    options.adsMode = "none";
+    options.adsMode = std::move(adsMode);
     return options;
 }
 

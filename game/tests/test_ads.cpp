@@ -8,6 +8,7 @@
 
 #include "engine/world.h"
 #include "game/ads.h"
+#include "game/ads_manager.h"
 #include "harness.h"
 
 namespace game {
@@ -86,24 +87,29 @@ TEST(BannerPosition, ValuesAndNames) {
     EXPECT_EQ(bannerPositionName(static_cast<BannerPosition>(-1)), "");
 }
 
+// The facade's object as the title has it: the facade, then the ad manager.
+engine::GameObject& facadeObject(engine::World& world, const std::string& tag) {
+    engine::GameObject& o = world.createObject("ads");
+    o.addBehaviour(facadeWithIds(tag));
+    o.addBehaviour<AdsManager>();
+    return o;
+}
+
 TEST(QuillonAds, CopiesTheAndroidIdentifiersWhenItsObjectIsCreated) {
     engine::World world;
-    engine::GameObject& o = world.createObject("ads");
-    o.addBehaviour(facadeWithIds("a"));
+    engine::GameObject& o = facadeObject(world, "a");
     EXPECT_EQ(QuillonAds::app_id, "app-a");
     EXPECT_EQ(QuillonAds::banner_id, "banner-a");
     EXPECT_EQ(QuillonAds::interstatial_id, "inter-a");
     EXPECT_EQ(QuillonAds::rewarded_id, "rewarded-a");
     EXPECT_EQ(QuillonAds::velto_ad_id, "velto-a");
-    EXPECT_TRUE(o.keptAcrossLoads());
+    EXPECT_TRUE(o.keptAcrossLoads());  // by the ad manager's guard
 }
 
-TEST(QuillonAds, ASecondCopyOfTheFacadeObjectDestroysItself) {
+TEST(QuillonAds, ASecondCopyOfTheFacadeObjectIsDestroyedByItsAdManagerAndCopiesNothing) {
     engine::World world;
-    engine::GameObject& first = world.createObject("ads");
-    first.addBehaviour(facadeWithIds("a"));
-    engine::GameObject& second = world.createObject("ads");
-    second.addBehaviour(facadeWithIds("b"));
+    engine::GameObject& first = facadeObject(world, "a");
+    engine::GameObject& second = facadeObject(world, "b");
     EXPECT_TRUE(second.destroyRequested());
     EXPECT_EQ(QuillonAds::app_id, "app-a");  // the copy copies nothing
     EXPECT_EQ(QuillonAds::velto_ad_id, "velto-a");
@@ -111,6 +117,7 @@ TEST(QuillonAds, ASecondCopyOfTheFacadeObjectDestroysItself) {
     world.runFrame(0.0);
     EXPECT_EQ(testing::countObjects(world, "ads"), 1);
     EXPECT_EQ(world.findBehaviourOfType<QuillonAds>(), first.findBehaviour<QuillonAds>());
+    EXPECT_EQ(AdsManager::instance(world), first.findBehaviour<AdsManager>());
 }
 
 TEST(QuillonAds, WithoutAnAdManagerEveryEntryPointIsReportedAndDoesNothingElse) {
@@ -180,14 +187,34 @@ TEST(QuillonAds, AManagerServesOnlyItsOwnWorld) {
     EXPECT_EQ(AdManagerLocator::find(a), &manager);
 }
 
-TEST(QuillonAds, TheSceneScriptsCallTheFacadeWithAFakeManagerInTheTitle) {
-    testing::Game game;
+TEST(QuillonAds, TheTitleReachesTheRealAdManagerOnTheFacadesObject) {
+    testing::Game game(testing::testOptions("fill"));
     ASSERT_TRUE(game.start("MainScene"));
-    auto& manager = game.get("ads").addBehaviour<FakeAdManager>();
     game.frame();
-    EXPECT_EQ(manager.calls, std::vector<std::string>{"Banner_Top_Left"});
+    AdsManager* manager = AdsManager::instance(game.world());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(&manager->object(), &game.get("ads"));
+    EXPECT_EQ(AdManagerLocator::find(game.world()), manager);
+    // The title's banner: a new standard banner at the top-left corner.
+    ASSERT_NE(manager->bannerView, nullptr);
+    const auto banners = game.rec.of("net", "create-banner");
+    ASSERT_EQ(banners.size(), 2u);  // the hidden default, then the title's
+    EXPECT_EQ(banners[1].field("place"), "top-left");
+    EXPECT_EQ(banners[1].field("size"), "standard");
+    EXPECT_EQ(banners[1].field("unit"), "salon-test-android-banner");
     EXPECT_EQ(QuillonAds::app_id, "salon-test-android-app");
     EXPECT_EQ(QuillonAds::velto_ad_id, "salon-test-velto-android");
+}
+
+TEST(QuillonAds, WithoutAdNetworksTheManagerOnlyKeepsItsObjectAndTheFacadeDoesNothing) {
+    testing::Game game;  // --ads none
+    ASSERT_TRUE(game.start("MainScene"));
+    game.frames(120);
+    ASSERT_NE(AdsManager::instance(game.world()), nullptr);
+    EXPECT_EQ(AdManagerLocator::find(game.world()), nullptr);
+    EXPECT_EQ(game.rec.count("net"), 0u);
+    EXPECT_EQ(game.rec.count("ads", "ShowBanner"), 1u);
+    EXPECT_TRUE(game.get("ads").keptAcrossLoads());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 // The ad facade and the contract of the ad manager behind it
-// (the ad manager itself comes later).
+// (the ad manager is game/ads_manager.h).
 //
 // Scenes call the facade's four class-level entry points. Our engine has no
 // global "current scene", so each entry point takes the World it acts in.
@@ -94,7 +94,8 @@ private:
 // The ad facade. Its fields are the ad identifiers entered on its object in
 // the first scene; when the object is created the Android ones are copied to
 // the class-level identifiers in use. The object lives on across scene loads;
-// a second copy (the first scene loaded again) destroys itself.
+// the ad manager on it keeps one copy (see AdsManager), and a later copy of
+// the facade copies nothing.
 class QuillonAds final : public engine::ScriptBehaviour<QuillonAds> {
 public:
     static const engine::BehaviourClass& describe();
@@ -118,8 +119,8 @@ public:
     static inline std::string rewarded_id;
     static inline std::string velto_ad_id;
 
-    // The one-copy guard; then, for the copy kept, the facade set-up: the
-    // Android identifiers are copied to the class-level ones.
+    // The facade set-up, by the first facade of the world only: the Android
+    // identifiers are copied to the class-level ones.
     void awake() override;
 
     static void ShowBanner(engine::World& world, BannerPosition pos);

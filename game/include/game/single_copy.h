@@ -1,8 +1,8 @@
 #pragma once
 
 // "Keep the first, destroy later copies": the guard of the objects that live
-// on across scene loads (the music object, the ad facade's object; the ad
-// manager does the same). Loading the first scene again brings a
+// on across scene loads (the music object; the ad manager, for the ad
+// facade's object it shares). Loading the first scene again brings a
 // second copy of such an object; that copy destroys its own object when its
 // behaviour is created, before anything of it starts.
 

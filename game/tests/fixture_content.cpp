@@ -1,0 +1,115 @@
+#include "fixture_content.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/world.h"
+#include "game/scene_flow.h"
+
+namespace game::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ChoiceProbe final : public engine::ScriptBehaviour<ChoiceProbe> {
+public:
+    static const engine::BehaviourClass& describe() {
+        static const engine::BehaviourClass cls =
+            engine::ClassBuilder<ChoiceProbe>("ChoiceProbe").handler("choose", &ChoiceProbe::choose).build();
+        return cls;
+    }
+    void choose(int n) { log().info("chose " + std::to_string(n)); }
+};
+
+// The flow settings of the spa and the make-up scene, with nothing else of theirs.
+class SpaSceneStandIn final : public SceneScriptOf<SpaSceneStandIn> {
+public:
+    static const SceneFlow kFlow;
+    static const engine::BehaviourClass& describe() {
+        static const engine::BehaviourClass cls = engine::ClassBuilder<SpaSceneStandIn>("SpaSceneStandIn").build();
+        return cls;
+    }
+};
+
+const SceneFlow SpaSceneStandIn::kFlow{
+    .startAds = {StartAd::Interstitial},
+    .voiceLine = "its spa time_snd",
+    .onLoad = {.interstitial = true, .targets = {{.scene = "SelectionScene"}}},
+    .onBack = {.target = "SelectionScene"},
+};
+
+class MakeupSceneStandIn final : public SceneScriptOf<MakeupSceneStandIn> {
+public:
+    static const SceneFlow kFlow;
+    static const engine::BehaviourClass& describe() {
+        static const engine::BehaviourClass cls =
+            engine::ClassBuilder<MakeupSceneStandIn>("MakeupSceneStandIn").build();
+        return cls;
+    }
+};
+
+const SceneFlow MakeupSceneStandIn::kFlow{
+    .startAds = {StartAd::Interstitial, StartAd::BannerTopLeft},
+    .voiceLine = "experience_snd",
+    .onLoad = {.targets = {{.scene = "SelectionScene"}}},
+    .onBack = {.target = "SelectionScene"},
+};
+
+}  // namespace
+
+void registerFixtures(engine::BehaviourRegistry& registry) {
+    registry.add(ChoiceProbe::describe());
+    registry.add(SpaSceneStandIn::describe());
+    registry.add(MakeupSceneStandIn::describe());
+}
+
+FixtureContent::FixtureContent() {
+    std::string pattern = (fs::temp_directory_path() / "salon-fixture-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create a fixture directory: " + std::string(std::strerror(errno)));
+    dir_ = pattern;
+    const fs::path game = SALON_CONTENT_DIR;
+    fs::create_directory_symlink(game / "sprites", dir_ / "sprites");
+    fs::create_directory_symlink(game / "sounds", dir_ / "sounds");
+    fs::create_directory(dir_ / "scenes");
+    for (const auto& entry : fs::directory_iterator(game / "scenes"))
+        fs::create_symlink(entry.path(), dir_ / "scenes" / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(fs::path(SALON_GAME_FIXTURES) / "scenes")) {
+        const fs::path target = dir_ / "scenes" / entry.path().filename();
+        fs::remove(target);
+        fs::create_symlink(entry.path(), target);
+    }
+}
+
+FixtureContent::~FixtureContent() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+void FixtureContent::addScene(const std::string& name, const std::string& json) const {
+    const fs::path file = dir_ / "scenes" / (name + ".json");
+    fs::remove(file);
+    std::ofstream(file) << json;
+}
+
+std::string FixtureContent::gameScene(const std::string& name) {
+    std::ifstream in(fs::path(SALON_CONTENT_DIR) / "scenes" / (name + ".json"));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+apps::SessionOptions FixtureContent::options(std::string adsMode) const {
+    apps::SessionOptions o;
+    o.contentDirectory = dir_;
+    o.adsMode = std::move(adsMode);
+    o.extraRegistration = registerFixtures;
+    return o;
+}
+
+}  // namespace game::testing

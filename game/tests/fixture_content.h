@@ -1,0 +1,45 @@
+#pragma once
+
+// A content directory for the tests that need scenes the game does not have
+// (yet): the game's sprites, sounds and scenes, plus the scene files of
+// game/tests/fixtures/scenes (a fixture of the same name as a game scene
+// stands in for it), plus scenes written by a test. Removed with the object.
+//
+// Fixture behaviours (registerFixtures):
+//   ChoiceProbe         handler choose(N) logs "chose N": the scene's own
+//                       handler of a choice button
+//   SpaSceneStandIn     the common scene behaviour of the rows "SpaScene" and
+//   MakeupSceneStandIn  "MakeupScene" with nothing of their own, until those
+//                       scenes are built
+
+#include <filesystem>
+#include <string>
+
+#include "common/session.h"
+#include "engine/registry.h"
+
+namespace game::testing {
+
+class FixtureContent {
+public:
+    FixtureContent();
+    ~FixtureContent();
+    FixtureContent(const FixtureContent&) = delete;
+    FixtureContent& operator=(const FixtureContent&) = delete;
+
+    const std::filesystem::path& path() const { return dir_; }
+    // Writes scenes/NAME.json (replacing what is there).
+    void addScene(const std::string& name, const std::string& json) const;
+    // The game's scene file NAME, as text.
+    static std::string gameScene(const std::string& name);
+
+    // Session options on this content with the fixture behaviours.
+    apps::SessionOptions options(std::string adsMode = "fill") const;
+
+private:
+    std::filesystem::path dir_;
+};
+
+void registerFixtures(engine::BehaviourRegistry& registry);
+
+}  // namespace game::testing
