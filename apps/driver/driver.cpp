@@ -46,6 +46,10 @@ int run(const DriverOptions& options, apps::Trace& trace, apps::Script script,
     so.screenWidth = options.screenWidth;
     so.screenHeight = options.screenHeight;
     so.adsMode = options.ads;
+    so.adsDelay = options.adsDelay;
+    so.videoResult = options.videoResult == "skipped"  ? engine::ads::ShowResult::Skipped
+                     : options.videoResult == "failed" ? engine::ads::ShowResult::Failed
+                                                       : engine::ads::ShowResult::Finished;
     so.extraRegistration = extraRegistration;
     apps::Session session(std::move(so));
     engine::World& world = session.world();

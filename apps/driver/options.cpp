@@ -18,12 +18,14 @@ bool parseUnsigned(std::string_view text, T& out) {
 
 constexpr int kMaxFps = 100000;
 constexpr int kMaxScreen = 32768;
+constexpr double kMaxAdsDelay = 3600.0;
 
 }  // namespace
 
 std::string_view usage() {
     return "usage: salon-driver [--scene NAME] [--script FILE] [--frames N] [--fps N] [--trace FILE]\n"
            "                    [--data-dir DIR] [--content DIR] [--seed N] [--ads MODE] [--screen WxH]\n"
+           "                    [--ads-delay SECONDS] [--video-result RESULT]\n"
            "  --scene NAME    first scene (default MainScene)\n"
            "  --script FILE   commands to play, one a line\n"
            "  --frames N      frames to run after the script (default 0 with a script, 600 without)\n"
@@ -34,6 +36,8 @@ std::string_view usage() {
            "  --seed N        seeds every random source (default 1)\n"
            "  --ads MODE      fill (default), nofill, offline or none\n"
            "  --screen WxH    the simulated screen in pixels (default 720x1080)\n"
+           "  --ads-delay S   seconds of game time from an ad load to its answer (default 1)\n"
+           "  --video-result R  what network B reports for a shown video: finished (default), skipped, failed\n"
            "exit codes: 0 done; 1 an until-* limit passed or a target was not found;\n"
            "            2 bad arguments or script; 3 a scene failed to load\n";
 }
@@ -54,8 +58,9 @@ ParseResult parseOptions(std::span<const std::string_view> args, DriverOptions& 
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        static const std::vector<std::string_view> known = {"--scene",    "--script",  "--frames", "--fps", "--trace",
-                                                            "--data-dir", "--content", "--seed",   "--ads", "--screen"};
+        static const std::vector<std::string_view> known = {"--scene", "--script",   "--frames",    "--fps",
+                                                            "--trace", "--data-dir", "--content",   "--seed",
+                                                            "--ads",   "--screen",   "--ads-delay", "--video-result"};
         bool isKnown = false;
         for (std::string_view k : known) isKnown = isKnown || k == name;
         if (!isKnown) {
@@ -101,6 +106,17 @@ ParseResult parseOptions(std::span<const std::string_view> args, DriverOptions& 
             if (value != "fill" && value != "nofill" && value != "offline" && value != "none")
                 return bad("an ads mode (fill, nofill, offline or none)");
             o.ads = std::string(value);
+        } else if (name == "--ads-delay") {
+            double seconds = -1.0;
+            const char* end = value.data() + value.size();
+            auto [p, ec] = std::from_chars(value.data(), end, seconds);
+            if (ec != std::errc() || p != end || !(seconds >= 0.0) || seconds > kMaxAdsDelay)
+                return bad("a delay in seconds (0 to 3600)");
+            o.adsDelay = seconds;
+        } else if (name == "--video-result") {
+            if (value != "finished" && value != "skipped" && value != "failed")
+                return bad("a video result (finished, skipped or failed)");
+            o.videoResult = std::string(value);
         } else if (name == "--screen") {
             size_t x = value.find('x');
             int w = 0, h = 0;

@@ -5,6 +5,7 @@
 //
 //   salon-driver [--scene NAME] [--script FILE] [--frames N] [--fps N] [--trace FILE]
 //                [--data-dir DIR] [--content DIR] [--seed N] [--ads MODE] [--screen WxH]
+//                [--ads-delay SECONDS] [--video-result RESULT]
 //
 // `--opt VALUE` and `--opt=VALUE` are both accepted; a repeated option takes
 // its last value. `--help` prints the usage.
@@ -27,7 +28,9 @@ struct DriverOptions {
     std::filesystem::path dataDirectory;     // empty: a fresh temporary directory removed at exit
     std::filesystem::path contentDirectory;  // empty: the project's content/
     std::uint64_t seed = 1;
-    std::string ads = "fill";  // fill, nofill, offline, none
+    std::string ads = "fill";              // fill, nofill, offline, none
+    double adsDelay = 1.0;                 // game seconds from an ad load to its answer
+    std::string videoResult = "finished";  // network B's result for a shown video: finished, skipped, failed
     int screenWidth = 720;
     int screenHeight = 1080;
 

@@ -6,6 +6,12 @@
 
 namespace engine {
 
+namespace {
+// A timed task is due when now >= its time - 1 ns (as a sequence's wait is),
+// so "now + 2 s" is not missed by a rounding of the frame times.
+constexpr double kTimeTolerance = 1e-9;
+}  // namespace
+
 void AppServices::post(std::function<void()> task) {
     if (!task) return;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -32,7 +38,7 @@ void AppServices::drain(double now) {
         std::lock_guard<std::mutex> lock(mutex_);
         running_.swap(queue_);
         size_t due = 0;
-        while (due < timed_.size() && timed_[due].time <= now) {
+        while (due < timed_.size() && timed_[due].time <= now + kTimeTolerance) {
             running_.push_back(std::move(timed_[due].task));
             ++due;
         }

@@ -28,8 +28,8 @@ public:
     // Thread-safe. Runs at the next drain.
     void post(std::function<void()> task);
     // Thread-safe. Runs at the first drain whose time is at or after `time`
-    // (game seconds, the world's clock): how a simulated network delivers
-    // its answers after a delay.
+    // (game seconds, the world's clock; within 1 ns, as a sequence's wait):
+    // how a simulated network delivers its answers after a delay.
     void postAt(double time, std::function<void()> task);
     // Main thread (the world calls it at the start of every frame with the
     // frame's time): runs what was posted before the call, plain tasks first
