@@ -78,7 +78,7 @@ bool GameLoop::start() {
     apps::Script script;
     if (!options_.script.empty()) {
         apps::ScriptError se;
-        if (!apps::readScriptFile(options_.script, script, se, {{"shot", true}})) {
+        if (!apps::readScriptFile(options_.script, script, se, {{"shot", true}, {"close-ad", false}})) {
             fail(kExitBadArguments, se.describe(options_.script.string()));
             return false;
         }
@@ -90,6 +90,7 @@ bool GameLoop::start() {
     so.seed = options_.seed;
     platform_.screenSize(so.screenWidth, so.screenHeight);
     so.extraRegistration = hooks_.extraRegistration;
+    so.adsMode = options_.adsMode;
     try {
         session_ = std::make_unique<apps::Session>(so);
     } catch (const std::exception& e) {
@@ -104,13 +105,15 @@ bool GameLoop::start() {
     }
     bridge_ = std::make_unique<Bridge>(platform_);
     w.addObserver(bridge_.get());
-    if (options_.offline) w.app().setInternetReachable(false);
+    if (engine::TestAdNetworks* ads = session_->testAds()) ads->setScreen(&ads_);
 
     if (!options_.script.empty()) {
         apps::RunnerOptions ro;
         ro.fps = kFps;
         ro.framesAfterScript = options_.frames.value_or(0);
         ro.extraCommand = [this](const apps::Command& c) -> std::string {
+            if (c.word == "close-ad")
+                return ads_.tapCloseButton() ? std::string() : "close-ad: no advert with a close button is shown";
             if (c.word != "shot") return "unknown command \"" + c.word + "\"";
             std::string err;
             return screenshot(c.text, err) ? std::string() : err;
@@ -171,13 +174,20 @@ bool GameLoop::frame() {
     }
     ads_.update(now);
     if (ads_.takePointer(down, pointer)) down = false;
-    w.input().setPointer(down, pointer);
-
+    if (!lastShown_) lastShown_ = now;
+    const double sinceLast = now - *lastShown_;
+    lastShown_ = now;
     const double frameStart = platform_.now();
-    w.runFrame(now);
     ++framesRun_;
-    platform_.audio().update();
-    drainNotices();
+    if (ads_.overlayShown()) {
+        // Under a full-screen advert the game waits: no game frame, its clock stands still.
+        waited_ += sinceLast;
+    } else {
+        w.input().setPointer(down, pointer);
+        w.runFrame(now - waited_);
+        platform_.audio().update();
+        drainNotices();
+    }
 
     const bool cursor = w.input().cursorVisible();
     if (!cursorShown_ || *cursorShown_ != cursor) {

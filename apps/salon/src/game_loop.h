@@ -13,6 +13,12 @@
 // Input: the device's pointer and back key (or, with a script, the runner's)
 // are offered to the test adverts first; an advert that takes the pointer
 // leaves the game with the pointer up.
+//
+// Adverts: the session's test ad networks draw on ads(). While an
+// interstitial or a video is up the game waits: frames are still shown (and
+// counted, and a script still runs its frames) but no game frame runs, and
+// the game's clock stops until the advert is closed. A script closes one
+// with the command `close-ad` (as a tap on its close button).
 
 #include <cstdint>
 #include <functional>
@@ -109,6 +115,8 @@ private:
     std::uint64_t framesRun_ = 0;
     double clockStart_ = 0.0;
     double nextDeadline_ = 0.0;
+    std::optional<double> lastShown_;  // the clock of the last frame shown
+    double waited_ = 0.0;              // seconds shown under a full-screen advert: the game's clock stood still
     std::optional<bool> cursorShown_;
 };
 

@@ -30,7 +30,9 @@ bool parseSize(const std::string& text, int& width, int& height) {
 std::string usage() {
     return "usage: salon [--scene NAME] [--script FILE] [--screenshot FILE] [--frames N]\n"
            "             [--data-dir DIR] [--content DIR] [--seed N] [--size WxH]\n"
-           "             [--fullscreen] [--offline] [--fast]\n";
+           "             [--fullscreen] [--ads MODE] [--offline] [--fast]\n"
+           "  --ads MODE  the test ad networks: fill (default), nofill, offline or none\n"
+           "  --offline   the device has no internet: the same as --ads offline\n";
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
@@ -50,7 +52,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
         } else if (a == "--fullscreen") {
             options.fullscreen = true;
         } else if (a == "--offline") {
-            options.offline = true;
+            options.adsMode = "offline";
+        } else if (a == "--ads") {
+            if (!value(v)) return false;
+            if (v != "fill" && v != "nofill" && v != "offline" && v != "none") {
+                error = "--ads needs fill, nofill, offline or none, not \"" + v + "\"";
+                return false;
+            }
+            options.adsMode = v;
         } else if (a == "--fast") {
             options.fast = true;
         } else if (a == "--scene") {

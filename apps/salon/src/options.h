@@ -20,7 +20,8 @@ struct Options {
     int width = 540;                         // --size WxH: the window, in screen coordinates
     int height = 810;
     bool fullscreen = false;              // --fullscreen
-    bool offline = false;                 // --offline: the device has no internet for the ad networks
+    std::string adsMode = "fill";         // --ads MODE: the test ad networks, fill, nofill, offline or none
+                                          // (--offline: offline, the device has no internet)
     std::optional<std::uint64_t> frames;  // --frames N: run N frames and stop (with a script: after it)
     bool fast = false;                    // --fast: do not wait on the clock between frames (scripted runs)
     bool help = false;                    // --help

@@ -16,7 +16,9 @@ engine::Rect shrink(const engine::Rect& r, float by) { return {r.x + by, r.y + b
 
 }  // namespace
 
-void TestAds::showBanner(BannerPosition position, BannerSize size) { banner_ = Banner{position, size}; }
+void TestAds::showBanner(engine::ads::BannerPlace place, engine::ads::BannerSize size) {
+    banner_ = Banner{place, size};
+}
 
 void TestAds::hideBanner() { banner_.reset(); }
 
@@ -27,11 +29,12 @@ void TestAds::showInterstitial(std::function<void()> closed) {
     pressOnClose_ = false;
 }
 
-void TestAds::showVideo(double seconds, std::function<void(bool)> closed) {
+void TestAds::showVideo(double seconds, bool rewarded, std::function<void(bool)> closed) {
     overlay_ = Overlay::Video;
+    rewarded_ = rewarded;
     videoClosed_ = std::move(closed);
     interstitialClosed_ = nullptr;
-    videoSeconds_ = std::max(0.0, seconds);
+    videoSeconds_ = std::clamp(seconds, 0.0, kLongestCountdown);
     videoStarted_.reset();
     pressOnClose_ = false;
 }
@@ -57,26 +60,23 @@ std::optional<engine::Rect> TestAds::bannerRect() const {
     if (!banner_) return std::nullopt;
     const float dp = viewport_.w / 360.0f;
     const float h = 50.0f * dp;
-    const float w = banner_->size == BannerSize::Smart ? viewport_.w : std::min(viewport_.w, 320.0f * dp);
+    const float w = banner_->size == engine::ads::BannerSize::Smart ? viewport_.w : std::min(viewport_.w, 320.0f * dp);
     const float left = viewport_.x, right = viewport_.x + viewport_.w - w,
                 midX = viewport_.x + 0.5f * (viewport_.w - w);
-    const float top = viewport_.y, bottom = viewport_.y + viewport_.h - h,
-                midY = viewport_.y + 0.5f * (viewport_.h - h);
-    switch (banner_->position) {
-        case BannerPosition::Top:
+    const float top = viewport_.y, bottom = viewport_.y + viewport_.h - h;
+    switch (banner_->place) {
+        case engine::ads::BannerPlace::Top:
             return engine::Rect{midX, top, w, h};
-        case BannerPosition::Bottom:
+        case engine::ads::BannerPlace::Bottom:
             return engine::Rect{midX, bottom, w, h};
-        case BannerPosition::TopLeft:
+        case engine::ads::BannerPlace::TopLeft:
             return engine::Rect{left, top, w, h};
-        case BannerPosition::TopRight:
+        case engine::ads::BannerPlace::TopRight:
             return engine::Rect{right, top, w, h};
-        case BannerPosition::BottomLeft:
+        case engine::ads::BannerPlace::BottomLeft:
             return engine::Rect{left, bottom, w, h};
-        case BannerPosition::BottomRight:
+        case engine::ads::BannerPlace::BottomRight:
             return engine::Rect{right, bottom, w, h};
-        case BannerPosition::Center:
-            return engine::Rect{midX, midY, w, h};
     }
     return std::nullopt;
 }
@@ -84,7 +84,8 @@ std::optional<engine::Rect> TestAds::bannerRect() const {
 std::optional<engine::Rect> TestAds::closeButtonRect() const {
     if (overlay_ == Overlay::None) return std::nullopt;
     if (overlay_ == Overlay::Video && videoSecondsLeft() > 0.0) return std::nullopt;
-    const float s = std::max(24.0f, 0.12f * std::min(viewport_.w, viewport_.h));
+    // About 10 mm on a phone: a child's finger closes it at the first try.
+    const float s = std::max(24.0f, 0.16f * viewport_.w);
     const float margin = 0.25f * s;
     return engine::Rect{viewport_.x + viewport_.w - s - margin, viewport_.y + margin, s, s};
 }
@@ -116,6 +117,12 @@ bool TestAds::takePointer(bool down, engine::Vec2 p) {
     return false;
 }
 
+bool TestAds::tapCloseButton() {
+    if (!closeButtonRect()) return false;
+    close();
+    return true;
+}
+
 void TestAds::close() {
     const Overlay was = overlay_;
     overlay_ = Overlay::None;
@@ -145,13 +152,26 @@ std::vector<OverlayShape> TestAds::shapes() const {
     out.push_back({card, testYellow, "", 0, {}});
     const float line = 0.11f * unit;
     out.push_back({{card.x, card.y + 0.12f * card.h, card.w, line}, testYellow, "TEST AD", 0.9f * line, ink});
-    const std::string kind = overlay_ == Overlay::Interstitial ? "Interstitial" : "Rewarded video";
+    const std::string kind = overlay_ == Overlay::Interstitial ? "Interstitial"
+                             : rewarded_                       ? "Rewarded video"
+                                                               : "Video";
     out.push_back({{card.x, card.y + 0.36f * card.h, card.w, line}, testYellow, kind, 0.5f * line, ink});
     if (overlay_ == Overlay::Video) {
         const double left = videoSecondsLeft();
-        const std::string status =
-            left > 0.0 ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s" : "Reward earned";
+        const std::string seconds = std::to_string(static_cast<int>(std::ceil(left)));
+        const std::string status = rewarded_ ? (left > 0.0 ? "Reward in " + seconds + " s" : "Reward earned")
+                                             : (left > 0.0 ? "Ends in " + seconds + " s" : "Tap X to close");
         out.push_back({{card.x, card.y + 0.6f * card.h, card.w, line}, testYellow, status, 0.45f * line, ink});
+        // A bar that fills as the video runs: the wait, for a child who cannot read.
+        const engine::Rect track{card.x + 0.15f * card.w, card.y + 0.82f * card.h, 0.7f * card.w, 0.07f * card.h};
+        const float done = videoSeconds_ > 0.0 ? static_cast<float>(1.0 - left / videoSeconds_) : 1.0f;
+        out.push_back({track, ink, "", 0, {}});
+        out.push_back(
+            {{track.x + 0.1f * track.h, track.y + 0.1f * track.h, done * (track.w - 0.2f * track.h), 0.8f * track.h},
+             {1.0f, 0.37f, 0.66f, 1.0f},
+             "",
+             0,
+             {}});
     } else {
         out.push_back({{card.x, card.y + 0.6f * card.h, card.w, line}, testYellow, "Tap X to close", 0.4f * line, ink});
     }

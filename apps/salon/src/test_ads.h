@@ -1,9 +1,15 @@
 #pragma once
 
-// Test adverts, drawn so a player sees what a real build would show. The ad
-// manager and its networks are a later issue; they drive this through
-// AdDisplay. Nothing here knows SDL: the overlay is laid out as shapes
-// (OverlayShape) that the renderer draws over the game.
+// The test adverts on the screen: the test ad networks (engine/
+// test_ad_networks.h) draw their banners, interstitials and videos here, so a
+// player sees what a real build would show. Nothing here knows SDL: the
+// adverts are laid out as shapes (OverlayShape) that the renderer draws over
+// the game.
+//
+// While an interstitial or a video is up the game waits (GameLoop runs no
+// game frame), as a phone's game does under an advert. The child closes an
+// interstitial with its close button at once, a video once its countdown
+// (5 s) has run out.
 
 #include <functional>
 #include <optional>
@@ -11,6 +17,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/test_ad_networks.h"
 
 namespace frontend {
 
@@ -23,41 +30,25 @@ struct OverlayShape {
     engine::Color labelColor{1.0f, 1.0f, 1.0f, 1.0f};
 };
 
-// Where a banner sits in the game's view, and how big it is. Sizes are in
-// density-independent points of a 360-point-wide phone, scaled to the view:
-// standard 320x50, smart the view's whole width x 50.
-enum class BannerPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
-enum class BannerSize { Standard, Smart };
-
-// What an ad network asks of the screen.
-class AdDisplay {
+// Banner sizes are in points of a 360-point-wide phone, scaled to the game's
+// view: standard 320x50 points, smart the view's whole width x 50.
+class TestAds : public engine::TestAdScreen {
 public:
-    virtual ~AdDisplay() = default;
-    virtual void showBanner(BannerPosition position, BannerSize size) = 0;
-    virtual void hideBanner() = 0;
-    // A full-screen advert with a close button; `closed` runs when the player
-    // closes it.
-    virtual void showInterstitial(std::function<void()> closed) = 0;
-    // A full-screen video with a countdown of `seconds`; closable once it has
-    // run out. `closed(true)` when closed after the countdown (always so, for
-    // now: the test video cannot be skipped).
-    virtual void showVideo(double seconds, std::function<void(bool finished)> closed) = 0;
-    // An interstitial or a video is up (and takes the pointer).
-    virtual bool overlayShown() const = 0;
-};
+    // The longest countdown of a video: the child can always close an advert within it.
+    static constexpr double kLongestCountdown = 5.0;
 
-class TestAds : public AdDisplay {
-public:
-    void showBanner(BannerPosition position, BannerSize size) override;
+    void showBanner(engine::ads::BannerPlace place, engine::ads::BannerSize size) override;
     void hideBanner() override;
     void showInterstitial(std::function<void()> closed) override;
-    void showVideo(double seconds, std::function<void(bool finished)> closed) override;
-    bool overlayShown() const override { return overlay_ != Overlay::None; }
+    void showVideo(double seconds, bool rewarded, std::function<void(bool finished)> closed) override;
+
+    // An interstitial or a video is up (the game waits, and the adverts take the pointer).
+    bool overlayShown() const { return overlay_ != Overlay::None; }
     bool bannerShown() const { return banner_.has_value(); }
 
     // The layout for a screen of this size with the game's view `viewport`.
     void setScreen(int width, int height, engine::Rect viewport);
-    // The clock (seconds; the frame time the game runs on).
+    // The clock of the displayed frames (seconds); a video counts down on it.
     void update(double now);
 
     // Offers the device pointer for this frame. True: the adverts take it and
@@ -66,6 +57,9 @@ public:
     // (until its release). Closing happens on a release over the close button
     // of a press that began on it.
     bool takePointer(bool down, engine::Vec2 position);
+    // Closes the advert as a tap on its close button would; false when no
+    // close button is shown (no advert, or a video still counting down).
+    bool tapCloseButton();
 
     // Where things are now, in screen pixels (for tests and for the shapes).
     std::optional<engine::Rect> bannerRect() const;
@@ -78,8 +72,8 @@ public:
 private:
     enum class Overlay { None, Interstitial, Video };
     struct Banner {
-        BannerPosition position;
-        BannerSize size;
+        engine::ads::BannerPlace place;
+        engine::ads::BannerSize size;
     };
     void close();
 
@@ -88,6 +82,7 @@ private:
     double now_ = 0.0;
     std::optional<Banner> banner_;
     Overlay overlay_ = Overlay::None;
+    bool rewarded_ = false;
     std::function<void()> interstitialClosed_;
     std::function<void(bool)> videoClosed_;
     double videoSeconds_ = 0.0;

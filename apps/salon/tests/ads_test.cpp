@@ -6,8 +6,8 @@
 #include "support.h"
 #include "test_ads.h"
 
-using frontend::BannerPosition;
-using frontend::BannerSize;
+using engine::ads::BannerPlace;
+using engine::ads::BannerSize;
 using frontend::TestAds;
 
 namespace {
@@ -28,7 +28,7 @@ engine::Vec2 centre(const engine::Rect& r) { return {r.x + r.w / 2, r.y + r.h / 
 TEST(TestAds, BannersSitWhereAskedInTheView) {
     TestAds ads = screen();
     EXPECT_FALSE(ads.bannerRect());
-    ads.showBanner(BannerPosition::TopLeft, BannerSize::Standard);
+    ads.showBanner(BannerPlace::TopLeft, BannerSize::Standard);
     auto r = ads.bannerRect();
     ASSERT_TRUE(r);
     const float dp = 400.0f / 360.0f;
@@ -36,12 +36,12 @@ TEST(TestAds, BannersSitWhereAskedInTheView) {
     EXPECT_FLOAT_EQ(r->y, 0);
     EXPECT_FLOAT_EQ(r->w, 320 * dp);
     EXPECT_FLOAT_EQ(r->h, 50 * dp);
-    ads.showBanner(BannerPosition::Bottom, BannerSize::Smart);
+    ads.showBanner(BannerPlace::Bottom, BannerSize::Smart);
     r = ads.bannerRect();
     EXPECT_FLOAT_EQ(r->x, 100);
     EXPECT_FLOAT_EQ(r->w, 400);
     EXPECT_FLOAT_EQ(r->y + r->h, 600);
-    ads.showBanner(BannerPosition::TopRight, BannerSize::Standard);
+    ads.showBanner(BannerPlace::TopRight, BannerSize::Standard);
     EXPECT_FLOAT_EQ(ads.bannerRect()->x + ads.bannerRect()->w, 500);
     // Labelled as a test advert.
     bool labelled = false;
@@ -54,7 +54,7 @@ TEST(TestAds, BannersSitWhereAskedInTheView) {
 
 TEST(TestAds, ABannerTakesOnlyPressesThatBeginOnIt) {
     TestAds ads = screen();
-    ads.showBanner(BannerPosition::TopLeft, BannerSize::Standard);
+    ads.showBanner(BannerPlace::TopLeft, BannerSize::Standard);
     bool took = false;
     tap(ads, {150, 20}, &took);
     EXPECT_TRUE(took);
@@ -97,7 +97,7 @@ TEST(TestAds, AnInterstitialTakesThePointerUntilClosed) {
 TEST(TestAds, AVideoCountsDownThenCanBeClosed) {
     TestAds ads = screen();
     int finished = 0;
-    ads.showVideo(5.0, [&](bool done) { finished += done ? 1 : 100; });
+    ads.showVideo(5.0, true, [&](bool done) { finished += done ? 1 : 100; });
     ads.update(10.0);  // starts counting at the first frame it is shown
     EXPECT_DOUBLE_EQ(ads.videoSecondsLeft(), 5.0);
     EXPECT_FALSE(ads.closeButtonRect());

@@ -127,3 +127,21 @@ TEST(Cli, AScriptPlaysTheGameTakesShotsAndKeepsTheStoreInTheDataDir) {
     EXPECT_EQ(pngSize(dir.path() / "end.png"), std::make_pair(360, 540));
     EXPECT_TRUE(std::filesystem::exists(data / engine::IntStore::kFileName)) << r.output;
 }
+
+TEST(Cli, CloseAdClosesTheAdvertOnTheScreenAndFailsWhenThereIsNone) {
+    if (!haveGame()) GTEST_SKIP() << "the game's scenes are not there yet";
+    TempDir dir;
+    // The selection's back key shows an interstitial; the game waits under it
+    // (the title's start, and its welcome line, only come once it is closed).
+    write(dir.path() / "close.txt",
+          "tap playbtn\nuntil-scene SelectionScene 10\nwait 1.5\nback 1\nwait 1\nclose-ad\nuntil-log HandleAdClosed "
+          "event received 1\n");
+    Outcome r = salon(
+        {"--script", (dir.path() / "close.txt").string(), "--fast", "--data-dir", (dir.path() / "data").string()});
+    EXPECT_EQ(r.code, 0) << r.output;
+    write(dir.path() / "none.txt", "wait 0.1\nclose-ad\n");
+    r = salon({"--script", (dir.path() / "none.txt").string(), "--ads", "none", "--fast", "--data-dir",
+               (dir.path() / "data").string()});
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("close-ad: no advert with a close button is shown"), std::string::npos) << r.output;
+}

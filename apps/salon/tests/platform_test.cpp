@@ -244,7 +244,7 @@ TEST(Sprites, AMissingSpriteFileIsSaidOnceAndNotDrawn) {
 
 TEST(PlatformServices, CursorUrlQuitAndOffline) {
     frontend::Options o = shapes();
-    o.offline = true;
+    o.adsMode = "offline";
     Harness h(o);
     ASSERT_TRUE(h.ok());
     EXPECT_FALSE(h.world().app().internetReachable());

@@ -22,7 +22,7 @@ TEST(Options, Defaults) {
     EXPECT_EQ(o.width, 540);
     EXPECT_EQ(o.height, 810);
     EXPECT_FALSE(o.fullscreen);
-    EXPECT_FALSE(o.offline);
+    EXPECT_EQ(o.adsMode, "fill");
     EXPECT_FALSE(o.frames.has_value());
     EXPECT_EQ(o.seed, 1u);
 }
@@ -44,9 +44,14 @@ TEST(Options, Every) {
     EXPECT_EQ(o.width, 800);
     EXPECT_EQ(o.height, 600);
     EXPECT_TRUE(o.fullscreen);
-    EXPECT_TRUE(o.offline);
+    EXPECT_EQ(o.adsMode, "offline");
     EXPECT_EQ(o.frames, 30u);
     EXPECT_TRUE(o.fast);
+    // --ads picks the test networks' mode; --offline is --ads offline.
+    ASSERT_TRUE(frontend::parseOptions({"--ads", "nofill"}, o, error)) << error;
+    EXPECT_EQ(o.adsMode, "nofill");
+    ASSERT_TRUE(frontend::parseOptions({"--ads", "none", "--offline"}, o, error)) << error;
+    EXPECT_EQ(o.adsMode, "offline");
 }
 
 TEST(Options, Errors) {
@@ -57,6 +62,7 @@ TEST(Options, Errors) {
         {{"--size", "0x10"}, "--size needs WIDTHxHEIGHT in pixels (e.g. 540x810), not \"0x10\""},
         {{"--frames", "-1"}, "--frames needs a whole number, not \"-1\""},
         {{"--seed", "x"}, "--seed needs a whole number, not \"x\""},
+        {{"--ads", "sometimes"}, "--ads needs fill, nofill, offline or none, not \"sometimes\""},
     };
     for (const auto& [args, message] : cases) {
         Options o;
