@@ -113,9 +113,10 @@ void AdsManager::Hide_Banner() {
 
 template <class... Args>
 auto AdsManager::handler(void (AdsManager::*method)(Args...), std::string_view name) {
-    return [this, method, name, life = std::weak_ptr<bool>(lifeline_)](Args... args) {
-        if (life.expired() || removed()) return;
-        world().guarded(this, name, [&] { (this->*method)(args...); });
+    return [self = engine::refTo(*this), method, name](Args... args) {
+        AdsManager* manager = self.get();
+        if (manager == nullptr || manager->removed()) return;
+        manager->world().guarded(manager, name, [&] { (manager->*method)(args...); });
     };
 }
 

@@ -46,12 +46,12 @@ void RewardLock::start() {
     engine::World& w = world();
     if (usesNetworkA_ && w.ads().networkA() != nullptr) {
         rewardBasedVideo = &w.ads().networkA()->rewardedVideo();
-        failedToLoad_ = rewardBasedVideo->failedToLoad.subscribeScoped(
-            [this, life = std::weak_ptr<bool>(lifeline_)](const std::string& message) {
-                if (life.expired() || removed()) return;
-                world().guarded(this, "HandleRewardBasedVideoFailedToLoad",
-                                [&] { HandleRewardBasedVideoFailedToLoad(message); });
-            });
+        // Scoped: the subscription goes with this lock (when it unlocks, or with its scene).
+        failedToLoad_ = rewardBasedVideo->failedToLoad.subscribeScoped([this](const std::string& message) {
+            if (removed()) return;
+            world().guarded(this, "HandleRewardBasedVideoFailedToLoad",
+                            [&] { HandleRewardBasedVideoFailedToLoad(message); });
+        });
         RequestRewardBasedVideo();
     }
 
@@ -112,15 +112,14 @@ void RewardLock::ShowAd() {
     // The result may come after this button is gone (its scene left while
     // the video ran): a finished video still unlocks its name for good.
     engine::World* w = &world();
-    b->show(placementId,
-            [this, w, key = object().name(), life = std::weak_ptr<bool>(lifeline_)](engine::ads::ShowResult result) {
-                if (!life.expired() && !removed()) {
-                    w->guarded(this, "HandleShowResult", [&] { HandleShowResult(static_cast<int>(result)); });
-                    return;
-                }
-                logResult(w->log(), static_cast<int>(result));
-                if (result == engine::ads::ShowResult::Finished) w->store().set(key, 1);
-            });
+    b->show(placementId, [self = engine::refTo(*this), w, key = object().name()](engine::ads::ShowResult result) {
+        if (RewardLock* lock = self.get(); lock != nullptr && !lock->removed()) {
+            w->guarded(lock, "HandleShowResult", [&] { lock->HandleShowResult(static_cast<int>(result)); });
+            return;
+        }
+        logResult(w->log(), static_cast<int>(result));
+        if (result == engine::ads::ShowResult::Finished) w->store().set(key, 1);
+    });
 }
 
 void RewardLock::HandleShowResult(int result) {

@@ -88,7 +88,6 @@ private:
 
     bool setUp_ = false;
     AdManagerEnrolment enrolment_;
-    std::shared_ptr<bool> lifeline_ = std::make_shared<bool>(true);
 };
 
 // A network-A request carrying the content rating extra of the world's ad

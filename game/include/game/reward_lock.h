@@ -85,7 +85,6 @@ private:
     bool iconUsable_ = false;
     engine::Button::ListenerId listener_ = 0;
     engine::ads::Event<std::string>::Subscription failedToLoad_;
-    std::shared_ptr<bool> lifeline_ = std::make_shared<bool>(true);
 };
 
 template <class T>
