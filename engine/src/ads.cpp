@@ -1,5 +1,7 @@
 #include "engine/ads.h"
 
+#include <array>
+
 namespace engine::ads {
 
 std::string AdRequest::extrasText() const {
@@ -13,36 +15,26 @@ std::string AdRequest::extrasText() const {
     return text;
 }
 
-std::string_view bannerSizeName(BannerSize size) { return size == BannerSize::Smart ? "smart" : "standard"; }
+namespace {
 
-std::string_view bannerPlaceName(BannerPlace place) {
-    switch (place) {
-        case BannerPlace::Top:
-            return "top";
-        case BannerPlace::Bottom:
-            return "bottom";
-        case BannerPlace::TopLeft:
-            return "top-left";
-        case BannerPlace::TopRight:
-            return "top-right";
-        case BannerPlace::BottomLeft:
-            return "bottom-left";
-        case BannerPlace::BottomRight:
-            return "bottom-right";
-    }
-    return "?";
+// Names by enum value.
+constexpr std::array<std::string_view, 2> kSizeNames{"standard", "smart"};
+constexpr std::array<std::string_view, 6> kPlaceNames{"top",       "bottom",      "top-left",
+                                                      "top-right", "bottom-left", "bottom-right"};
+constexpr std::array<std::string_view, 3> kResultNames{"failed", "skipped", "finished"};
+
+template <size_t N, class E>
+std::string_view nameOf(const std::array<std::string_view, N>& names, E value) {
+    const auto i = static_cast<size_t>(value);
+    return i < N ? names[i] : std::string_view("?");
 }
 
-std::string_view showResultName(ShowResult result) {
-    switch (result) {
-        case ShowResult::Failed:
-            return "failed";
-        case ShowResult::Skipped:
-            return "skipped";
-        case ShowResult::Finished:
-            return "finished";
-    }
-    return "?";
-}
+}  // namespace
+
+std::string_view bannerSizeName(BannerSize size) { return nameOf(kSizeNames, size); }
+
+std::string_view bannerPlaceName(BannerPlace place) { return nameOf(kPlaceNames, place); }
+
+std::string_view showResultName(ShowResult result) { return nameOf(kResultNames, result); }
 
 }  // namespace engine::ads

@@ -1,5 +1,6 @@
 #include "engine/test_ad_networks.h"
 
+#include <array>
 #include <vector>
 
 #include "engine/world.h"
@@ -7,22 +8,19 @@
 
 namespace engine {
 
+namespace {
+constexpr std::array<std::string_view, 3> kModeNames{"fill", "nofill", "offline"};  // by TestAdMode
+}  // namespace
+
 std::string_view testAdModeName(TestAdMode mode) {
-    switch (mode) {
-        case TestAdMode::Fill:
-            return "fill";
-        case TestAdMode::NoFill:
-            return "nofill";
-        case TestAdMode::Offline:
-            return "offline";
-    }
-    return "?";
+    const auto i = static_cast<size_t>(mode);
+    return i < kModeNames.size() ? kModeNames[i] : std::string_view("?");
 }
 
 bool parseTestAdMode(std::string_view text, TestAdMode& mode) {
-    for (TestAdMode m : {TestAdMode::Fill, TestAdMode::NoFill, TestAdMode::Offline})
-        if (text == testAdModeName(m)) {
-            mode = m;
+    for (size_t i = 0; i < kModeNames.size(); ++i)
+        if (text == kModeNames[i]) {
+            mode = static_cast<TestAdMode>(i);
             return true;
         }
     return false;

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "engine/world.h"
@@ -12,26 +13,58 @@ namespace engine {
 
 using Core = TestAdNetworks::Core;
 
+namespace {
+
+// The loading every test ad shares: a load is reported, and answered
+// `delay` later unless one is under way already.
+class Loading {
+public:
+    // Reports the load; true when it goes to the network (none under way).
+    bool begin(const Core& core, std::string_view ad, const ads::AdRequest& request, std::string_view unit = {}) {
+        const bool again = loading_;
+        core.report({{"network", "A"},
+                     {"op", "load"},
+                     {"ad", ad},
+                     {"unit", unit},
+                     {"extras", request.extrasText()},
+                     {"result", when(again, "already loading")}});
+        loading_ = true;
+        return !again;
+    }
+    // The answer has come: loaded when the network fills.
+    bool answer(const Core& core) {
+        loading_ = false;
+        loaded_ = core.fills();
+        return loaded_;
+    }
+    bool loaded() const { return loaded_; }
+    // Shown: loaded again only by a new load.
+    void consume() { loaded_ = false; }
+
+private:
+    bool loading_ = false;
+    bool loaded_ = false;
+};
+
+void reportEvent(const Core& core, std::string_view ad, std::string_view what) {
+    core.report({{"network", "A"}, {"event", what}, {"ad", ad}});
+}
+
+}  // namespace
+
 class TestBannerAd final : public ads::Banner, public std::enable_shared_from_this<TestBannerAd> {
 public:
     TestBannerAd(std::shared_ptr<Core> core, std::string name, ads::BannerSize size, ads::BannerPlace place)
         : core_(std::move(core)), name_(std::move(name)), size_(size), place_(place) {}
 
     void load(const ads::AdRequest& request) override {
-        const bool again = loading_;
-        core_->report({{"network", "A"},
-                       {"op", "load"},
-                       {"ad", name_},
-                       {"extras", request.extrasText()},
-                       {"result", when(again, "already loading")}});
-        if (again) return;
-        loading_ = true;
-        core_->after(core_->options.delay, [self = shared_from_this()] { self->answer(); });
+        if (loading_.begin(*core_, name_, request))
+            core_->after(core_->options.delay, [self = shared_from_this()] { self->answer(); });
     }
     void hide() override {
         core_->report({{"network", "A"}, {"op", "hide"}, {"ad", name_}});
         hidden_ = true;
-        if (onScreen()) {
+        if (core_->bannerOnScreen.lock().get() == this) {
             core_->bannerOnScreen.reset();
             if (core_->screen != nullptr) core_->screen->hideBanner();
         }
@@ -39,24 +72,18 @@ public:
     void show() override {
         core_->report({{"network", "A"}, {"op", "show"}, {"ad", name_}});
         hidden_ = false;
-        if (loaded_) putOnScreen();
+        if (loading_.loaded()) putOnScreen();
     }
 
 private:
     void answer() {
-        loading_ = false;
-        if (!core_->fills()) {
+        if (!loading_.answer(*core_)) {
             core_->report(
                 {{"network", "A"}, {"event", "failed-to-load"}, {"ad", name_}, {"message", core_->failure()}});
             return;
         }
-        loaded_ = true;
         core_->report({{"network", "A"}, {"event", "loaded"}, {"ad", name_}, {"visible", hidden_ ? "false" : "true"}});
         if (!hidden_) putOnScreen();
-    }
-    bool onScreen() const {
-        const auto shown = core_->bannerOnScreen.lock();
-        return shown.get() == this;
     }
     void putOnScreen() {
         core_->bannerOnScreen = weak_from_this();
@@ -67,120 +94,102 @@ private:
     std::string name_;
     ads::BannerSize size_;
     ads::BannerPlace place_;
-    bool loading_ = false;
-    bool loaded_ = false;
+    Loading loading_;
     bool hidden_ = false;
 };
 
-class TestInterstitialAd final : public ads::Interstitial, public std::enable_shared_from_this<TestInterstitialAd> {
+// What an interstitial and the rewarded video (Base = RewardedVideo) share:
+// they load, show once a load, and report opening and closing (the video
+// also started and rewarded).
+template <class Base>
+class TestFullScreenAd : public Base {
+    static constexpr bool kVideo = std::is_same_v<Base, ads::RewardedVideo>;
+
 public:
-    TestInterstitialAd(std::shared_ptr<Core> core, std::string name) : core_(std::move(core)), name_(std::move(name)) {}
+    TestFullScreenAd(Core& core, std::string name) : core_(core), name_(std::move(name)) {}
 
-    void load(const ads::AdRequest& request) override {
-        const bool again = loading_;
-        core_->report({{"network", "A"},
-                       {"op", "load"},
-                       {"ad", name_},
-                       {"extras", request.extrasText()},
-                       {"result", when(again, "already loading")}});
-        if (again) return;
-        loading_ = true;
-        core_->after(core_->options.delay, [self = shared_from_this()] { self->answer(); });
-    }
-    bool isLoaded() const override { return loaded_; }
+    bool isLoaded() const override { return loading_.loaded(); }
     void show() override {
-        core_->report({{"network", "A"}, {"op", "show"}, {"ad", name_}, {"result", when(!loaded_, "not loaded")}});
-        if (!loaded_) return;
-        loaded_ = false;  // an interstitial is shown once
-        auto self = shared_from_this();
-        core_->next([self] { self->raise("opening", self->opening); });
-        auto closedTask = [self] { self->raise("closed", self->closed); };
-        if (core_->screen != nullptr)
-            core_->screen->showInterstitial([core = core_, closedTask] { core->next(closedTask); });
-        else
-            core_->after(core_->options.showSeconds, closedTask);
-    }
-
-private:
-    void answer() {
-        loading_ = false;
-        if (core_->fills()) {
-            loaded_ = true;
-            raise("loaded", loaded);
-        } else {
-            const std::string message(core_->failure());
-            core_->report({{"network", "A"}, {"event", "failed-to-load"}, {"ad", name_}, {"message", message}});
-            failedToLoad.raise(message);
-        }
-    }
-    void raise(std::string_view what, const ads::Event<>& event) {
-        core_->report({{"network", "A"}, {"event", what}, {"ad", name_}});
-        event.raise();
-    }
-
-    std::shared_ptr<Core> core_;
-    std::string name_;
-    bool loading_ = false;
-    bool loaded_ = false;
-};
-
-class TestRewardedVideo final : public ads::RewardedVideo {
-public:
-    explicit TestRewardedVideo(Core& core) : core_(core) {}
-
-    void load(const ads::AdRequest& request, const std::string& unitId) override {
-        const bool again = loading_;
-        core_.report({{"network", "A"},
-                      {"op", "load"},
-                      {"ad", "rewarded"},
-                      {"unit", unitId},
-                      {"extras", request.extrasText()},
-                      {"result", when(again, "already loading")}});
-        if (again) return;
-        loading_ = true;
-        core_.after(core_.options.delay, [this, keep = core_.shared_from_this()] { answer(); });
-    }
-    bool isLoaded() const override { return loaded_; }
-    void show() override {
-        core_.report({{"network", "A"}, {"op", "show"}, {"ad", "rewarded"}, {"result", when(!loaded_, "not loaded")}});
-        if (!loaded_) return;
-        loaded_ = false;  // loaded again only by a new load
-        auto keep = core_.shared_from_this();
+        core_.report({{"network", "A"}, {"op", "show"}, {"ad", name_}, {"result", when(!isLoaded(), "not loaded")}});
+        if (!isLoaded()) return;
+        loading_.consume();
+        auto keep = keepAlive();
         core_.next([this, keep] {
-            raise("opening", opening);
-            raise("started", started);
+            raise("opening", this->opening);
+            if constexpr (kVideo) raise("started", this->started);
         });
         auto end = [this, keep](bool finished) {
-            if (finished) raise("rewarded", rewarded);
-            raise("closed", closed);
+            if constexpr (kVideo) {
+                if (finished) raise("rewarded", this->rewarded);
+            }
+            raise("closed", this->closed);
         };
-        if (core_.screen != nullptr)
-            core_.screen->showVideo(core_.options.videoSeconds, true,
-                                    [keep, end](bool finished) { keep->next([end, finished] { end(finished); }); });
-        else
+        if (core_.screen == nullptr) {
             core_.after(core_.options.showSeconds, [end] { end(true); });
+            return;
+        }
+        // Closed by the player, outside a frame: reported in the next one.
+        auto closed = [core = core_.shared_from_this(), end](bool finished) {
+            core->next([end, finished] { end(finished); });
+        };
+        if constexpr (kVideo)
+            core_.screen->showVideo(core_.options.videoSeconds, true, closed);
+        else
+            core_.screen->showInterstitial([closed] { closed(true); });
     }
 
-private:
-    void answer() {
-        loading_ = false;
-        if (core_.fills()) {
-            loaded_ = true;
-            raise("loaded", loaded);
-        } else {
-            const std::string message(core_.failure());
-            core_.report({{"network", "A"}, {"event", "failed-to-load"}, {"ad", "rewarded"}, {"message", message}});
-            failedToLoad.raise(message);
-        }
-    }
-    void raise(std::string_view what, const ads::Event<>& event) {
-        core_.report({{"network", "A"}, {"event", what}, {"ad", "rewarded"}});
-        event.raise();
+protected:
+    // What keeps this ad alive while an answer or an event of it is pending.
+    virtual std::shared_ptr<const void> keepAlive() = 0;
+
+    void startLoad(const ads::AdRequest& request, std::string_view unit) {
+        if (loading_.begin(core_, name_, request, unit))
+            core_.after(core_.options.delay, [this, keep = keepAlive()] { answer(); });
     }
 
     Core& core_;
-    bool loading_ = false;
-    bool loaded_ = false;
+
+private:
+    void answer() {
+        if (loading_.answer(core_)) {
+            raise("loaded", this->loaded);
+            return;
+        }
+        const std::string message(core_.failure());
+        core_.report({{"network", "A"}, {"event", "failed-to-load"}, {"ad", name_}, {"message", message}});
+        this->failedToLoad.raise(message);
+    }
+    void raise(std::string_view what, const ads::Event<>& event) {
+        reportEvent(core_, name_, what);
+        event.raise();
+    }
+
+    std::string name_;
+    Loading loading_;
+};
+
+// An interstitial lives as long as the game holds it or something of it is
+// pending, and keeps the networks alive as long.
+class TestInterstitialAd final : public TestFullScreenAd<ads::Interstitial>,
+                                 public std::enable_shared_from_this<TestInterstitialAd> {
+public:
+    TestInterstitialAd(std::shared_ptr<Core> core, std::string name)
+        : TestFullScreenAd(*core, std::move(name)), networks_(std::move(core)) {}
+    void load(const ads::AdRequest& request) override { startLoad(request, {}); }
+
+private:
+    std::shared_ptr<const void> keepAlive() override { return shared_from_this(); }
+    std::shared_ptr<Core> networks_;
+};
+
+// The one rewarded video lives with the networks.
+class TestRewardedVideo final : public TestFullScreenAd<ads::RewardedVideo> {
+public:
+    explicit TestRewardedVideo(Core& core) : TestFullScreenAd(core, "rewarded") {}
+    void load(const ads::AdRequest& request, const std::string& unitId) override { startLoad(request, unitId); }
+
+private:
+    std::shared_ptr<const void> keepAlive() override { return core_.shared_from_this(); }
 };
 
 class TestNetworkA final : public ads::NetworkA {

@@ -27,19 +27,6 @@ bool knownRating(std::string_view rating) {
 const engine::BehaviourClass& AdsManager::describe() {
     static const engine::BehaviourClass cls = engine::ClassBuilder<AdsManager>("AdsManager")
                                                   .field("max_ad_content_rating", &AdsManager::max_ad_content_rating)
-                                                  .handler("Banner_Top_Smart", &AdsManager::Banner_Top_Smart)
-                                                  .handler("Banner_Bottom_Smart", &AdsManager::Banner_Bottom_Smart)
-                                                  .handler("Banner_Top_Left", &AdsManager::Banner_Top_Left)
-                                                  .handler("Banner_Top_Center", &AdsManager::Banner_Top_Center)
-                                                  .handler("Banner_Top_Right", &AdsManager::Banner_Top_Right)
-                                                  .handler("Banner_Bottom_Left", &AdsManager::Banner_Bottom_Left)
-                                                  .handler("Banner_Bottom_Right", &AdsManager::Banner_Bottom_Right)
-                                                  .handler("Banner_Bottom_Center", &AdsManager::Banner_Bottom_Center)
-                                                  .handler("Banner_Default", &AdsManager::Banner_Default)
-                                                  .handler("Hide_Banner", &AdsManager::Hide_Banner)
-                                                  .handler("Load_Interstitial", &AdsManager::Load_Interstitial)
-                                                  .handler("show_interstatial", &AdsManager::show_interstatial)
-                                                  .handler("Show_Velto_Video_Ad", &AdsManager::Show_Velto_Video_Ad)
                                                   .sequence("Reload_Call_Inter", &AdsManager::Reload_Call_Inter)
                                                   .build();
     return cls;

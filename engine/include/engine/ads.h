@@ -157,10 +157,11 @@ public:
     virtual void show() = 0;
 };
 
-class Interstitial {
+// What an interstitial and the rewarded video have alike: loaded or not,
+// shown once a load, and the events of both.
+class FullScreenAd {
 public:
-    virtual ~Interstitial() = default;
-    virtual void load(const AdRequest& request) = 0;
+    virtual ~FullScreenAd() = default;
     virtual bool isLoaded() const = 0;
     virtual void show() = 0;
 
@@ -168,23 +169,22 @@ public:
     Event<std::string> failedToLoad;  // the network's message
     Event<> opening;
     Event<> closed;
+};
+
+class Interstitial : public FullScreenAd {
+public:
+    virtual void load(const AdRequest& request) = 0;
+
     Event<> leavingApplication;
 };
 
 // The one rewarded video of network A, shared by everything that shows one.
-class RewardedVideo {
+class RewardedVideo : public FullScreenAd {
 public:
-    virtual ~RewardedVideo() = default;
     virtual void load(const AdRequest& request, const std::string& unitId) = 0;
-    virtual bool isLoaded() const = 0;
-    virtual void show() = 0;
 
-    Event<> loaded;
-    Event<std::string> failedToLoad;  // the network's message
-    Event<> opening;
     Event<> started;
     Event<> rewarded;
-    Event<> closed;
 };
 
 class NetworkA {
