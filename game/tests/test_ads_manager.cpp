@@ -116,6 +116,44 @@ TEST(AdsManager, OneManagerForTheWholeRunAndEverySceneStartButTheSpasReplacesThe
               (V{"ads ShowBanner TopLeft", "A hide banner 9", "A create-banner banner 10", "A load banner 10"}));
 }
 
+TEST(AdsManager, EachBannerPositionMakesABannerOfItsSizeAtItsPlaceAndHideBannerHidesIt) {
+    struct Case {
+        BannerPosition pos;
+        std::string size;
+        std::string place;
+    };
+    const std::vector<Case> table = {
+        {BannerPosition::TopSmart, "smart", "top"},
+        {BannerPosition::BottomSmart, "smart", "bottom"},
+        {BannerPosition::TopLeft, "standard", "top-left"},
+        {BannerPosition::TopCcenter, "standard", "top"},
+        {BannerPosition::TopRight, "standard", "top-right"},
+        {BannerPosition::BottomLeft, "standard", "bottom-left"},
+        {BannerPosition::BottomRight, "standard", "bottom-right"},
+        {BannerPosition::BottomCenter, "standard", "bottom"},
+    };
+    Game game(testing::testOptions("fill"));
+    ASSERT_TRUE(game.start("MainScene"));
+    game.frames(2);
+    for (const Case& c : table) {
+        SCOPED_TRACE(std::string(bannerPositionName(c.pos)));
+        const std::string previous = game.rec.of("net", "create-banner").back().detail;
+        const std::uint64_t at = game.frame();
+        QuillonAds::ShowBanner(game.world(), c.pos);
+        const auto trail = adsTrail(game.rec, at);
+        ASSERT_EQ(trail.size(), 4u);
+        EXPECT_EQ(trail[1], "A hide " + previous);  // the previous banner is only hidden
+        const auto made = game.rec.of("net", "create-banner").back();
+        EXPECT_EQ(made.field("size"), c.size);
+        EXPECT_EQ(made.field("place"), c.place);
+        EXPECT_EQ(trail[3], "A load " + made.detail);
+    }
+    const std::uint64_t at = game.frame();
+    QuillonAds::Hide_Banner(game.world());
+    EXPECT_EQ(adsTrail(game.rec, at),
+              (V{"ads Hide_Banner", "A hide " + game.rec.of("net", "create-banner").back().detail}));
+}
+
 TEST(AdsManager, TwoInterstitialRequestsOneFrameApartTheSecondFallsBackToNetworkB) {
     FixtureContent content;
     Game game(content.options());

@@ -236,28 +236,30 @@ struct MonkeyCase {
     std::string_view firstScene;
     int screenWidth;
     int screenHeight;
+    std::string_view ads = "none";  // the test ad networks' mode
 };
 
 // Portrait at the view's own 2:3, a tall phone and a landscape window (both
-// letterboxed).
+// letterboxed); with no ad networks, and with the test networks in each mode.
 constexpr std::array kCases{
     MonkeyCase{1, "MainScene", 720, 1080},
     MonkeyCase{2, "SelectionScene", 1080, 2340},
     MonkeyCase{3, "HairSelectionScene", 1280, 720},
-    MonkeyCase{5, "MainScene", 1080, 2340},
-    MonkeyCase{8, "SelectionScene", 720, 1080},
-    MonkeyCase{13, "HairSelectionScene", 720, 1080},
+    MonkeyCase{5, "MainScene", 1080, 2340, "fill"},
+    MonkeyCase{8, "SelectionScene", 720, 1080, "nofill"},
+    MonkeyCase{13, "HairSelectionScene", 720, 1080, "offline"},
     MonkeyCase{21, "MainScene", 1280, 720},
     MonkeyCase{34, "SelectionScene", 1280, 720},
     MonkeyCase{55, "HairSelectionScene", 1080, 2340},
-    MonkeyCase{89, "MainScene", 720, 1080},
+    MonkeyCase{89, "MainScene", 720, 1080, "fill"},
     MonkeyCase{144, "SelectionScene", 1080, 2340},
     MonkeyCase{233, "HairSelectionScene", 720, 1080},
 };
 
 // gtest names the case by its seed; this is for the failure message.
 void PrintTo(const MonkeyCase& c, std::ostream* out) {
-    *out << "seed " << c.seed << ", " << c.firstScene << " first, screen " << c.screenWidth << "x" << c.screenHeight;
+    *out << "seed " << c.seed << ", " << c.firstScene << " first, screen " << c.screenWidth << "x" << c.screenHeight
+         << ", ads " << c.ads;
 }
 
 constexpr int kFrames = 4000;  // a minute of play and more, a seed
@@ -303,7 +305,7 @@ MonkeyResult playMonkey(const MonkeyCase& c, int frames) {
         }
         session.reset();
         clearChoiceFlags();
-        apps::SessionOptions options = testing::testOptions();
+        apps::SessionOptions options = testing::testOptions(std::string(c.ads));
         options.dataDirectory = data.path();
         options.seed = c.seed;
         options.screenWidth = c.screenWidth;
