@@ -27,9 +27,12 @@ constexpr engine::Vec3 kParked{297.0f, -4.998795f, 0.0f};
 constexpr engine::Vec3 kOpen{161.0f, -5.0f, 0.0f};
 const std::vector<std::string> kGrids{"dressgrid", "hairgrid", "earinggrid", "shoesgrid", "necklasgrid", "Pursegrid"};
 
-// A started dress-up scene, a few frames in.
+// A started dress-up scene, a few frames in; `unlocked` names reward-locked
+// choices unlocked in an earlier run.
 struct Dressup : Game {
-    explicit Dressup(apps::SessionOptions options = testing::testOptions()) : Game(std::move(options)) {
+    explicit Dressup(apps::SessionOptions options = testing::testOptions(), std::vector<std::string> unlocked = {})
+        : Game(std::move(options)) {
+        for (const std::string& key : unlocked) world().store().set(key, 1);
         EXPECT_TRUE(start("DressupScene"));
         frames(5);
     }
@@ -148,7 +151,7 @@ TEST(DressupScene, TheDressGridKeepsWhateverYItHas) {
 // --- choices -------------------------------------------------------------------------
 
 TEST(DressupScene, ADressChoiceCountsFromOneAndShowsExactlyTheChosenDress) {
-    Dressup game;
+    Dressup game(testing::testOptions(), {"d_choice12"});  // the last dress's reward lock: unlocked
     EXPECT_EQ(game.activeDresses(), std::vector<std::string>{"dress1"});
     game.open("dressbtn");
     game.tapBound("d_btn1", 3);
@@ -368,7 +371,7 @@ TEST(DressupScene, AButtonBoundOutsideItsListIsOneErrorLineAndTheSceneGoesOn) {
         nlohmann::json& list = scriptFields(scene)["purseChar"];
         list.erase(list.begin() + 4, list.end());  // the grid's buttons still pass 0 to 5
     });
-    Dressup game(content.options());
+    Dressup game(content.options(), {"p_choice6"});  // the last purse's reward lock: unlocked
     game.open("pursebtn");
     game.tapBound("P_btn1", 5);
     ASSERT_EQ(game.errors().size(), 1u);

@@ -19,8 +19,7 @@ using nlohmann::json;
 class DressupPlaythrough : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        run_ = new testing::DriverRun(
-            testing::runDriver(testing::committedScript("dressup.txt"), "--scene SelectionScene"));
+        run_ = new testing::DriverRun(testing::runDriver(testing::committedScript("dressup.txt")));
     }
     static void TearDownTestSuite() {
         delete run_;
@@ -51,7 +50,7 @@ TEST_F(DressupPlaythrough, GoesFromTheSelectionToTheDressingRoomAndBack) {
     ASSERT_EQ(run().exitCode, 0);
     std::vector<std::string> scenes;
     for (const json& e : run().of("scene")) scenes.push_back(e["name"]);
-    EXPECT_EQ(scenes, (std::vector<std::string>{"SelectionScene", "DressupScene", "SelectionScene"}));
+    EXPECT_EQ(scenes, (std::vector<std::string>{"MainScene", "SelectionScene", "DressupScene", "SelectionScene"}));
     for (const json& e : run().of("log")) EXPECT_NE(e["level"], "error") << e;
     EXPECT_TRUE(run().of("error").empty());
 }
@@ -70,8 +69,8 @@ TEST_F(DressupPlaythrough, ExactlyOneDressIsWornAtEveryLook) {
     // The pages: the first page's button hidden behind the second, and back.
     ASSERT_EQ(dumps("d_choice1").size(), 1u);
     EXPECT_EQ(dumps("d_choice1")[0]["active"], false);
-    ASSERT_EQ(dumps("d_choice12").size(), 1u);
-    EXPECT_EQ(dumps("d_choice12")[0]["active"], false);
+    ASSERT_EQ(dumps("d_choice12").size(), 3u);  // (twice more for its reward lock)
+    EXPECT_EQ(dumps("d_choice12").back()["active"], false);
 }
 
 TEST_F(DressupPlaythrough, EveryAccessoryShowsWhereItBelongsAndTheHairOnlyChangesItsPicture) {
@@ -136,6 +135,43 @@ TEST_F(DressupPlaythrough, HomeShowsTwoInterstitialsABarFillApartThenTheSelectio
     for (const json& e : run().of("sound"))
         if (e["name"] == "clicksnd" && e["f"].get<std::int64_t>() < interstitials[0]) lastClick = e["f"];
     EXPECT_EQ(interstitials[0] - lastClick, 72);
+}
+
+// Whether a dump shows the object with a behaviour of that type.
+bool carries(const json& state, const std::string& type) {
+    if (!state.contains("behaviours")) return false;
+    for (const json& b : state["behaviours"])
+        if (b["type"] == type) return true;
+    return false;
+}
+
+TEST_F(DressupPlaythrough, TheRewardLockedChoicesPlayAVideoAndUnlockForGood) {
+    // The last dress: network A's video, shown at the tap, unlocks at once.
+    const std::vector<json> dress = dumps("d_choice12");
+    ASSERT_EQ(dress.size(), 3u);
+    EXPECT_TRUE(carries(dress[0], "Quillon_Rewarded_Canvas"));
+    EXPECT_EQ(dress[0]["button"]["interactable"], true);
+    EXPECT_FALSE(carries(dress[1], "Quillon_Rewarded_Canvas"));
+    EXPECT_EQ(dress[1]["button"]["interactable"], true);
+    // The last shoes: network B's video; unlocked when it has finished.
+    const std::vector<json> shoes = dumps("s_choice6");
+    ASSERT_EQ(shoes.size(), 2u);
+    EXPECT_TRUE(carries(shoes[0], "Quil_Lon_Canvas"));
+    EXPECT_FALSE(carries(shoes[1], "Quil_Lon_Canvas"));
+    // The last purse: network A's video again (asked for anew by the dress's lock).
+    const std::vector<json> purse = dumps("p_choice6");
+    ASSERT_EQ(purse.size(), 1u);
+    EXPECT_FALSE(carries(purse[0], "Quillon_Rewarded_Canvas"));
+    std::vector<std::string> unlocked;
+    for (const json& e : run().of("store"))
+        if (e["key"] != "load") unlocked.push_back(std::string(e["key"]) + "=" + std::to_string(int(e["value"])));
+    EXPECT_EQ(unlocked, (std::vector<std::string>{"d_choice12=1", "s_choice6=1", "p_choice6=1"}));
+    std::vector<std::string> videos;
+    for (const json& e : run().of("net"))
+        if (e.value("op", "") == "show")
+            videos.push_back(std::string(e["network"]) + " " + e.value("ad", e.value("placement", "")));
+    EXPECT_EQ(videos, (std::vector<std::string>{"A interstitial 2", "A rewarded", "B rewardedVideo", "A rewarded",
+                                                "A interstitial 5", "A interstitial 7"}));
 }
 
 }  // namespace

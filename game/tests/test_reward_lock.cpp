@@ -281,3 +281,54 @@ TEST(RewardLock, ALockWithoutAnIconSaysSoOnceAndStillLocks) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+// The dress-up's reward-locked choices on the real scene: the last dress and
+// the last purse (network A first), the last shoes (network B).
+TEST(RewardLockInTheDressup, AnUnlockedChoiceStartsUnlockedInTheNextRunAndTheOthersStayLocked) {
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("salon-dressup-locks-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    auto options = [&](const std::string& mode) {
+        apps::SessionOptions o = testing::testOptions(mode);
+        o.dataDirectory = data;
+        return o;
+    };
+    {
+        Game game(options("fill"));
+        ASSERT_TRUE(game.start("MainScene"));
+        game.frames(5);
+        game.world().loadScene("DressupScene");
+        game.frames(120);
+        for (const char* b : {"s_choice6", "p_choice6"}) {
+            SCOPED_TRACE(b);
+            EXPECT_NE(game.get(b).findBehaviour<RewardLock>(), nullptr);
+            EXPECT_TRUE(game.get(b).get<engine::Button>().interactable);
+        }
+        game.tap("shoebtn");
+        game.frames(61);
+        const std::uint64_t tap = game.tap("s_choice6");
+        EXPECT_EQ(game.rec.firstFrame("net", "show", "rewardedVideo"), tap);
+        EXPECT_NE(game.get("char_shoes").get<engine::SpriteRenderer>().sprite, nullptr);  // the choice acts at once
+        game.frames(130);
+        EXPECT_EQ(game.world().store().get("s_choice6"), 1);
+        EXPECT_EQ(game.get("s_choice6").findBehaviour<RewardLock>(), nullptr);
+    }
+    {
+        Game game(options("offline"));
+        ASSERT_TRUE(game.start("MainScene"));
+        game.frames(5);
+        game.world().loadScene("DressupScene");
+        game.frames(3);
+        EXPECT_EQ(game.get("s_choice6").findBehaviour<RewardLock>(), nullptr);
+        EXPECT_TRUE(game.get("s_choice6").get<engine::Button>().interactable);
+        EXPECT_NE(game.get("p_choice6").findBehaviour<RewardLock>(), nullptr);
+        EXPECT_FALSE(game.get("p_choice6").get<engine::Button>().interactable);  // no video offline
+    }
+    std::filesystem::remove_all(data);
+}
+
+}  // namespace
+}  // namespace game
