@@ -40,6 +40,10 @@ bool logResult(engine::Log& log, int result) {
 
 }  // namespace
 
+RewardLock::~RewardLock() {
+    if (engine::Button* button = myButton.get(); button != nullptr && listener_ != 0) button->removeListener(listener_);
+}
+
 engine::ads::NetworkB* RewardLock::networkB() const { return world().ads().networkB(); }
 
 void RewardLock::start() {

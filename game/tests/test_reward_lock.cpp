@@ -248,6 +248,19 @@ TEST(RewardLock, OfflineNetworkAIsAskedAgainAfterEveryFailureOneLoadAtATime) {
     for (const char* b : {"choice2", "choice4", "bow-a"}) EXPECT_FALSE(grid.interactable(b)) << b;
 }
 
+TEST(RewardLock, ALockTakenOffItsButtonLeavesNoListenerBehind) {
+    FixtureContent content;
+    Grid grid(content);
+    ASSERT_TRUE(grid.open());
+    grid.game.untilFrame(kALoaded);
+    engine::GameObject& button = grid.button("choice2");
+    button.removeBehaviour(*grid.lock("choice2"));
+    grid.game.frames(2);                                          // freed
+    EXPECT_EQ(button.get<engine::Button>().listenerCount(), 1u);  // the scene's own binding
+    const std::uint64_t tap = grid.tap("choice2");
+    EXPECT_EQ(grid.game.rec.inFrame(tap, true), std::vector<std::string>{"log chose 2 info"});
+}
+
 TEST(RewardLock, WithoutAdNetworksTheButtonsStayLocked) {
     FixtureContent content;
     Grid grid(content, "none");

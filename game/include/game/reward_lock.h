@@ -56,6 +56,9 @@ public:
     bool has_requested = false;  // set with each request of network A's video; not read
     std::string placementId = "rewardedVideo";
 
+    // Takes its click listener off a button that outlives it.
+    ~RewardLock() override;
+
     void start() override;
     // The availability display: interactable while a video is available,
     // the icon showing the video picture then and the lock picture otherwise.
