@@ -18,6 +18,7 @@
 #include "engine/test_ad_networks.h"
 #include "engine/world.h"
 #include "fixture_content.h"
+#include "game/game_manager.h"
 #include "game/reward_lock.h"
 #include "harness.h"
 
@@ -341,6 +342,65 @@ TEST(RewardLockInTheDressup, AnUnlockedChoiceStartsUnlockedInTheNextRunAndTheOth
         EXPECT_FALSE(game.get("p_choice6").get<engine::Button>().interactable);  // no video offline
     }
     std::filesystem::remove_all(data);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The make-up's reward-locked choices on the real scene: the fourth blush and
+// the fourth mascara (network A first), the fourth eye shade (network B).
+TEST(RewardLockInTheMakeup, ALockedChoiceIsChosenAndUnlockedWithItsVideo) {
+    Game game(testing::testOptions("fill"));
+    ASSERT_TRUE(game.start("MainScene"));
+    game.frames(5);
+    game.world().loadScene("MakeupScene");
+    game.frames(200);  // past network B's video standing in for the start's interstitial
+    for (const char* b : {"blushchoice4", "shadechoice4", "maskrachoice4"}) {
+        SCOPED_TRACE(b);
+        EXPECT_NE(game.get(b).findBehaviour<RewardLock>(), nullptr);
+        EXPECT_TRUE(game.get(b).get<engine::Button>().interactable);
+    }
+    game.tapBound("lensbtn");
+    game.frames(61);
+    game.tapBound("lense_btn1", 0);
+    game.frames(61);
+    game.tapBound("blush_btn");
+    game.frames(61);
+    const std::uint64_t tap = game.tap("blushchoice4");
+    EXPECT_EQ(game.rec.firstFrame("net", "show", "rewarded"), tap);
+    EXPECT_TRUE(GameManager::Instance().blushalpha1);  // the choice armed the brush
+    EXPECT_EQ(game.world().store().get("blushchoice4"), 1);
+    game.frame();
+    EXPECT_EQ(game.get("blushchoice4").findBehaviour<RewardLock>(), nullptr);
+}
+
+// A lock never stands in the way: every locked choice has a choice beside it,
+// bound to the same handler, that is not locked.
+TEST(RewardLockInTheGame, EveryLockedChoiceHasAnOpenChoiceOfTheSameKindBesideIt) {
+    size_t locks = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(SALON_CONTENT_DIR) / "scenes")) {
+        const std::string scene = entry.path().stem().string();
+        SCOPED_TRACE(scene);
+        Game game;
+        ASSERT_TRUE(game.start(scene));
+        game.world().forEachObject([&](engine::GameObject& o) {
+            if (o.findBehaviour<RewardLock>() == nullptr) return;
+            ++locks;
+            const auto& bindings = o.get<engine::Button>().bindings;
+            ASSERT_EQ(bindings.size(), 1u) << o.name();
+            size_t open = 0;
+            for (engine::GameObject* sibling : o.parent()->children()) {
+                const auto* button = sibling->find<engine::Button>();
+                if (sibling == &o || button == nullptr || sibling->findBehaviour<RewardLock>() != nullptr) continue;
+                for (const auto& b : button->bindings) open += b.handler == bindings[0].handler ? 1 : 0;
+            }
+            EXPECT_GT(open, 0u) << "\"" << o.name() << "\" is the only " << bindings[0].handler << " choice";
+        });
+    }
+    EXPECT_EQ(locks, 6u);  // three in the dress-up, three in the make-up
 }
 
 }  // namespace
