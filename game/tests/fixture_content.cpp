@@ -26,7 +26,7 @@ public:
     void choose(int n) { log().info("chose " + std::to_string(n)); }
 };
 
-// The flow settings of the spa and the make-up scene, with nothing else of theirs.
+// The flow settings of the spa scene, with nothing else of its own.
 class SpaSceneStandIn final : public SceneScriptOf<SpaSceneStandIn> {
 public:
     static const SceneFlow kFlow;
@@ -43,29 +43,11 @@ const SceneFlow SpaSceneStandIn::kFlow{
     .onBack = {.target = "SelectionScene"},
 };
 
-class MakeupSceneStandIn final : public SceneScriptOf<MakeupSceneStandIn> {
-public:
-    static const SceneFlow kFlow;
-    static const engine::BehaviourClass& describe() {
-        static const engine::BehaviourClass cls =
-            engine::ClassBuilder<MakeupSceneStandIn>("MakeupSceneStandIn").build();
-        return cls;
-    }
-};
-
-const SceneFlow MakeupSceneStandIn::kFlow{
-    .startAds = {StartAd::Interstitial, StartAd::BannerTopLeft},
-    .voiceLine = "experience_snd",
-    .onLoad = {.targets = {{.scene = "SelectionScene"}}},
-    .onBack = {.target = "SelectionScene"},
-};
-
 }  // namespace
 
 void registerFixtures(engine::BehaviourRegistry& registry) {
     registry.add(ChoiceProbe::describe());
     registry.add(SpaSceneStandIn::describe());
-    registry.add(MakeupSceneStandIn::describe());
 }
 
 FixtureContent::FixtureContent() {

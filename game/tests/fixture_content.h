@@ -8,9 +8,8 @@
 // Fixture behaviours (registerFixtures):
 //   ChoiceProbe         handler choose(N) logs "chose N": the scene's own
 //                       handler of a choice button
-//   SpaSceneStandIn     the common scene behaviour of the rows "SpaScene" and
-//   MakeupSceneStandIn  "MakeupScene" with nothing of their own, until those
-//                       scenes are built
+//   SpaSceneStandIn     the spa's flow settings (its start's interstitial, its
+//                       loads) with nothing else, until the spa is built
 
 #include <filesystem>
 #include <string>

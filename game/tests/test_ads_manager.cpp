@@ -105,11 +105,12 @@ TEST(AdsManager, OneManagerForTheWholeRunAndEverySceneStartButTheSpasReplacesThe
                  "A load interstitial 5"}));
     EXPECT_EQ(adsTrail(game.rec, startFrame(game, "SelectionScene", 1)),
               (V{"ads ShowBanner TopLeft", "A hide banner 4", "A create-banner banner 6", "A load banner 6"}));
-    // The make-up scene: its interstitial, then its banner.
+    // The make-up scene (its two locks of network A ask for the rewarded video
+    // as they start): its interstitial, then its banner.
     EXPECT_EQ(adsTrail(game.rec, startFrame(game, "MakeupScene")),
-              (V{"ads Show_Interstatial", "A show interstitial 5", "A create-interstitial interstitial 7",
-                 "A load interstitial 7", "ads ShowBanner TopLeft", "A hide banner 6", "A create-banner banner 8",
-                 "A load banner 8"}));
+              (V{"A load rewarded", "A load rewarded", "ads Show_Interstatial", "A show interstitial 5",
+                 "A create-interstitial interstitial 7", "A load interstitial 7", "ads ShowBanner TopLeft",
+                 "A hide banner 6", "A create-banner banner 8", "A load banner 8"}));
     EXPECT_EQ(adsTrail(game.rec, startFrame(game, "HairSelectionScene")),
               (V{"ads ShowBanner TopLeft", "A hide banner 8", "A create-banner banner 9", "A load banner 9"}));
     EXPECT_EQ(adsTrail(game.rec, startFrame(game, "MainScene", 1)),
@@ -275,7 +276,7 @@ TEST(AdsManager, EveryNetworkARequestCarriesTheRatingExtraAndNothingElse) {
         game.frames(200);
     }
     const auto loads = networkALoads(game);
-    ASSERT_EQ(loads.size(), 11u);  // 5 banners, 3 interstitials, the rewarded video by 3 buttons
+    ASSERT_EQ(loads.size(), 13u);  // 5 banners, 3 interstitials, the rewarded video by 5 buttons
     for (const auto& e : loads) {
         SCOPED_TRACE(e.detail + " in frame " + std::to_string(e.frame));
         EXPECT_EQ(e.field("extras"), "max_ad_content_rating=T");
