@@ -79,7 +79,7 @@ TEST(AdsManager, IsSetUpFirstAlsoWhenTheTitleScriptComesBeforeItInTheScene) {
 }
 
 TEST(AdsManager, OneManagerForTheWholeRunAndEverySceneStartButTheSpasReplacesTheBanner) {
-    FixtureContent content;  // stand-ins for the spa and the make-up scene
+    FixtureContent content;  // a stand-in for the spa
     Game game(content.options());
     ASSERT_TRUE(game.start("MainScene"));
     game.frames(70);
