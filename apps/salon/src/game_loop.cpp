@@ -194,7 +194,7 @@ bool GameLoop::frame() {
         platform_.setCursorVisible(cursor);
         cursorShown_ = cursor;
     }
-    const auto shapes = ads_.shapes();
+    const auto& shapes = ads_.shapes();
     platform_.present(w, shapes);
 
     if (runner_) {
@@ -218,7 +218,7 @@ bool GameLoop::screenshot(const std::filesystem::path& file, std::string& error)
         error = "no game to take a picture of";
         return false;
     }
-    const auto shapes = ads_.shapes();
+    const auto& shapes = ads_.shapes();
     const bool ok = platform_.saveScreenshot(world(), shapes, file, error);
     if (ok) world().log().info("screenshot " + file.string());
     return ok;

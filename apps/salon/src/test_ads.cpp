@@ -134,8 +134,9 @@ void TestAds::close() {
     if (was == Overlay::Video && video) video(true);
 }
 
-std::vector<OverlayShape> TestAds::shapes() const {
-    std::vector<OverlayShape> out;
+const std::vector<OverlayShape>& TestAds::shapes() const {
+    std::vector<OverlayShape>& out = shapes_;
+    out.clear();
     const engine::Color testYellow{1.0f, 0.85f, 0.2f, 1.0f};
     const engine::Color ink{0.15f, 0.1f, 0.2f, 1.0f};
     if (const auto b = bannerRect()) {

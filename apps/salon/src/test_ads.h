@@ -66,8 +66,10 @@ public:
     std::optional<engine::Rect> closeButtonRect() const;  // none while a video counts down
     double videoSecondsLeft() const;
 
-    // The shapes to draw over the game, in order.
-    std::vector<OverlayShape> shapes() const;
+    // The shapes to draw over the game, in order. Laid out anew at each call
+    // into storage kept from call to call: no allocation once it has grown
+    // (the labels are short). Valid until the next call.
+    const std::vector<OverlayShape>& shapes() const;
 
 private:
     enum class Overlay { None, Interstitial, Video };
@@ -90,6 +92,7 @@ private:
     bool wasDown_ = false;
     bool pressCaptured_ = false;  // the current press belongs to the adverts
     bool pressOnClose_ = false;
+    mutable std::vector<OverlayShape> shapes_;
 };
 
 }  // namespace frontend
