@@ -9,6 +9,7 @@
     X(makeup)                 \
     X(hairstyle)              \
     X(dressup)                \
+    X(spa)                    \
     X(ads)
 
 namespace game {

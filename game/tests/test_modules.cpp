@@ -23,9 +23,7 @@ namespace {
 
 // Scenes that a flow setting loads (or whose script is registered) and that
 // have no scene file yet. Remove a name when its file is added.
-const std::set<std::string_view> kNotYetBuilt{
-    "SpaScene",
-};
+const std::set<std::string_view> kNotYetBuilt{};
 
 // The game's registry and its scene scripts, as the front ends register them.
 struct Modules {

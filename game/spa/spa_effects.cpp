@@ -1,0 +1,63 @@
+#include "spa/spa_effects.h"
+
+#include "engine/components.h"
+#include "engine/tween.h"
+#include "game/glow.h"
+#include "spa/spa_scene.h"
+
+namespace game::spa {
+
+SpaScene& spaScene(engine::World& world) { return world.get(kSceneObject).getBehaviour<SpaScene>(); }
+
+void setGlowShown(engine::GameObject& glow, bool shown) {
+    glow.get<engine::SpriteRenderer>().enabled = shown;
+    glow.getBehaviour<Orvel_Glow_ForSprite>().setEnabled(shown);
+}
+
+void setShown(engine::World& world, std::string_view name, bool shown) {
+    world.get(name).get<engine::SpriteRenderer>().enabled = shown;
+}
+
+void setColliderEnabled(engine::World& world, std::string_view name, bool enabled) {
+    world.get(name).get<engine::BoxCollider>().enabled = enabled;
+}
+
+void playSound(engine::World& world, std::string_view name) { world.get(name).get<engine::AudioSource>().play(); }
+
+void stopSound(engine::World& world, std::string_view name) { world.get(name).get<engine::AudioSource>().stop(); }
+
+void apply(engine::World& world, const ToolEffect& effect) {
+    using K = ToolEffect::Kind;
+    switch (effect.kind) {
+        case K::ShowGlow:
+        case K::HideGlow:
+            setGlowShown(world.get(effect.target), effect.kind == K::ShowGlow);
+            break;
+        case K::Show:
+        case K::Hide:
+            setShown(world, effect.target, effect.kind == K::Show);
+            break;
+        case K::PlaySound:
+            playSound(world, effect.target);
+            break;
+        case K::StopSound:
+            stopSound(world, effect.target);
+            break;
+        case K::PlayParticles:
+            world.get(effect.target).get<engine::ParticleSystem>().play();
+            break;
+        case K::StopParticles:
+            world.get(effect.target).get<engine::ParticleSystem>().stop();
+            break;
+        case K::PulseScale: {
+            engine::TweenOptions options;
+            options.time = 1.0f;
+            options.ease = engine::Ease::Linear;
+            options.loop = engine::LoopMode::PingPong;
+            world.tweens().scaleTo(world.get(effect.target), engine::TweenTarget{1.2f, 1.2f, 1.0f}, options);
+            break;
+        }
+    }
+}
+
+}  // namespace game::spa

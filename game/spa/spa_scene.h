@@ -1,0 +1,88 @@
+#pragma once
+
+// The spa: one chain of stations, opened in a fixed order. Each station is
+// opened here (its tool's glow shown and its collider enabled, so the pointer
+// can pick the tool up) and closed by a timed sequence here, which a signal
+// from the tool drag (Drag) or a contact sensor starts:
+//
+//   water        bottle sprays the 18 marks    bottlemove  -> bottelwork   opens the shampoo
+//   shampoo      bottle over the head          move1       -> workshampo   pours, opens the lather
+//   lather       hand rubs the 35 bubbles      move2       -> showerwork   opens the shower
+//   shower       particles rinse the bubbles   shower_move -> condinrwork  opens the conditioner
+//   conditioner  bottle over the hair          condi_move  -> partiwork    opens the drying
+//   drying       the wet drops fade out        dry_move    -> drywork      opens the colour button
+//   colour       colour button, grid, brush    the brush paints "hair1" in (Drag)
+//
+// Every closing sequence plays the success sparkle. The conditioner calls
+// condi_move on every drag frame it spends in its zone, and each call starts
+// one more run of partiwork; every run repeats its effects 5 s and 7 s after
+// its own start (that is how the scene is meant to behave).
+
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/components.h"
+#include "engine/lifetime.h"
+#include "engine/object.h"
+#include "engine/sequence.h"
+#include "game/fault_once.h"
+#include "game/scene_flow.h"
+
+namespace game::spa {
+
+// The five wet drops the shower raises and the drying fade lowers.
+inline constexpr std::string_view kWetDrops[] = {"drp1", "drp2", "drp3", "drp4", "drp5"};
+
+class SpaScene final : public SceneScriptOf<SpaScene> {
+public:
+    static const engine::BehaviourClass& describe();
+    static const SceneFlow kFlow;
+
+    // Fields, in declared order.
+    engine::Ref<engine::GameObject> bottle;       // the water bottle
+    engine::Ref<engine::ParticleSystem> cond_prt;  // the conditioner's particles
+    engine::Ref<engine::AudioSource> clicksnd;
+    std::vector<engine::Sprite> brushUse;  // the brush's look, by colour index
+    std::vector<engine::Sprite> hairuse;   // the coloured hair, by colour index
+    engine::Ref<engine::GameObject> brushCh1;  // takes the chosen brush sprite
+    engine::Ref<engine::GameObject> hairs;     // takes the chosen hair sprite
+
+    // The stations' signals: each starts its closing sequence by name (a
+    // second call while it runs starts a second, independent run).
+    void bottlemove() { startSequence("bottelwork"); }
+    void move1() { startSequence("workshampo"); }
+    void move2();
+    void shower_move() { startSequence("condinrwork"); }
+    void condi_move() { startSequence("partiwork"); }
+    void dry_move() { startSequence("drywork"); }
+
+    // Button handlers.
+    void colr_btn();
+    void colr_btn1(int colr_butn);
+    void next_btn();
+
+    // The timed sequences, by name: bottelwork, workshampo, showerwork,
+    // condinrwork, partiwork, drywork, movefunc, levelchng1.
+    engine::Sequence bottelwork();
+    engine::Sequence workshampo();
+    engine::Sequence showerwork();
+    engine::Sequence condinrwork();
+    engine::Sequence partiwork();
+    engine::Sequence drywork();
+    engine::Sequence movefunc();
+    engine::Sequence levelchng1();
+
+    // The drying fade's step per frame (not scaled by frame time).
+    static constexpr float kFadeStep = 0.1f;
+
+protected:
+    void setUp() override;
+    void captionOut() override;
+    void perFrame() override;
+
+private:
+    void dryingFade();
+    FaultOnce faults_;
+};
+
+}  // namespace game::spa
