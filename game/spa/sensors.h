@@ -8,9 +8,9 @@
 // exactly equal to the threshold closes the station through the spa scene.
 //
 //   sensor                   on (own tag)             partner's tag  step   finished at  counter       threshold  calls
-//   Bottlecollider           water bottle (bottle_tag)  water_mask   +0.5   alpha >= 1   waterdrops    18         bottlemove
+//   Bottlecollider           water bottle (bottle_tag)  water_mask   +0.5   alpha >= 1   waterdrops    18 bottlemove
 //   shampocollider           hand (hand_tag)           shampo_mask   +0.5   alpha >= 1   buble         35         move2
-//   showerparticlecollision  the shower's particles    shampo_mask   -0.05  alpha <= 0   buble_remove  35         shower_move
+//   showerparticlecollision  the shower's particles    shampo_mask   -0.05  alpha <= 0   buble_remove  35 shower_move
 //
 // The hand also makes the three poured dollops "shampo1" to "shampo3" 0.5
 // more transparent at every contact, and its station closes only if they are

@@ -236,8 +236,7 @@ void SpaScene::colr_btn() {
 
 engine::Sequence SpaScene::movefunc() {
     co_await engine::seconds(1);
-    world().tweens().moveTo(world().get("contanier"), engine::TweenTarget::xy(2860.0f, -10.0f),
-                            linearOver(2.0f, true));
+    world().tweens().moveTo(world().get("contanier"), engine::TweenTarget::xy(2860.0f, -10.0f), linearOver(2.0f, true));
 }
 
 // A colour: the brush and the hair take its sprites, the next button
@@ -249,10 +248,9 @@ void SpaScene::colr_btn1(int colr_butn) {
         return colr_butn < 0 || static_cast<size_t>(colr_butn) >= list.size();
     };
     if (outside(brushUse) || outside(hairuse))
-        throw engine::ContentError("colr_btn1(" + std::to_string(colr_butn) +
-                                   "): the colour is outside the sprite lists (brushUse has " +
-                                   std::to_string(brushUse.size()) + ", hairuse " + std::to_string(hairuse.size()) +
-                                   ")");
+        throw engine::ContentError(
+            "colr_btn1(" + std::to_string(colr_butn) + "): the colour is outside the sprite lists (brushUse has " +
+            std::to_string(brushUse.size()) + ", hairuse " + std::to_string(hairuse.size()) + ")");
     const size_t i = static_cast<size_t>(colr_butn);
     brushCh1->get<engine::SpriteRenderer>().sprite = brushUse[i];
     hairs->get<engine::SpriteRenderer>().sprite = hairuse[i];

@@ -39,11 +39,11 @@ public:
     static const SceneFlow kFlow;
 
     // Fields, in declared order.
-    engine::Ref<engine::GameObject> bottle;       // the water bottle
+    engine::Ref<engine::GameObject> bottle;        // the water bottle
     engine::Ref<engine::ParticleSystem> cond_prt;  // the conditioner's particles
     engine::Ref<engine::AudioSource> clicksnd;
-    std::vector<engine::Sprite> brushUse;  // the brush's look, by colour index
-    std::vector<engine::Sprite> hairuse;   // the coloured hair, by colour index
+    std::vector<engine::Sprite> brushUse;      // the brush's look, by colour index
+    std::vector<engine::Sprite> hairuse;       // the coloured hair, by colour index
     engine::Ref<engine::GameObject> brushCh1;  // takes the chosen brush sprite
     engine::Ref<engine::GameObject> hairs;     // takes the chosen hair sprite
 

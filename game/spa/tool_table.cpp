@@ -39,18 +39,27 @@ constexpr std::array kConditionerPress{hideGlow("ConditionerGlow"), playParticle
 constexpr std::array kConditionerInZone{stop("Clik_snd")};
 constexpr std::array kConditionerRelease{stopParticles("Particle_1"), show("Conditioner"), hide("Condit_use")};
 // The dryer.
-constexpr std::array kDryerPress{hideGlow("dryerGlow"), hide("dryer"),         show("dryer_use"),
+constexpr std::array kDryerPress{hideGlow("dryerGlow"),          hide("dryer"),     show("dryer_use"),
                                  playParticles("SteamMobile_p"), play("Dryer_snd"), play("Clik_snd")};
 constexpr std::array kDryerDragging{stop("Clik_snd")};
-constexpr std::array kDryerRelease{pulse("dryer"),        show("dryer"),      hide("dryer_use"),
-                                   stopParticles("SteamMobile_p"), stop("Dryer_snd"), hideGlow("dryerGlow")};
+constexpr std::array kDryerRelease{pulse("dryer"),    show("dryer"),
+                                   hide("dryer_use"), stopParticles("SteamMobile_p"),
+                                   stop("Dryer_snd"), hideGlow("dryerGlow")};
 // The objects "brush1" to "brush7": each shows itself while held.
-constexpr std::array<std::array<ToolEffect, 1>, 7> kBrushPress{
-    {{show("brush1")}, {show("brush2")}, {show("brush3")}, {show("brush4")}, {show("brush5")}, {show("brush6")},
-     {show("brush7")}}};
-constexpr std::array<std::array<ToolEffect, 1>, 7> kBrushRelease{
-    {{hide("brush1")}, {hide("brush2")}, {hide("brush3")}, {hide("brush4")}, {hide("brush5")}, {hide("brush6")},
-     {hide("brush7")}}};
+constexpr std::array<std::array<ToolEffect, 1>, 7> kBrushPress{{{show("brush1")},
+                                                                {show("brush2")},
+                                                                {show("brush3")},
+                                                                {show("brush4")},
+                                                                {show("brush5")},
+                                                                {show("brush6")},
+                                                                {show("brush7")}}};
+constexpr std::array<std::array<ToolEffect, 1>, 7> kBrushRelease{{{hide("brush1")},
+                                                                  {hide("brush2")},
+                                                                  {hide("brush3")},
+                                                                  {hide("brush4")},
+                                                                  {hide("brush5")},
+                                                                  {hide("brush6")},
+                                                                  {hide("brush7")}}};
 
 constexpr ToolRow brushRow(int k) {
     return {.tool = kBrushPress[k][0].target, .press = kBrushPress[k], .release = kBrushRelease[k]};

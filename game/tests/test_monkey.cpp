@@ -38,9 +38,9 @@ namespace game {
 namespace {
 
 constexpr int kFps = 60;
-constexpr std::array<std::string_view, 9> kBuiltScenes{"MainScene",       "SelectionScene",  "HairSelectionScene",
-                                                       "MakeupScene",     "DressupScene",    "HairStyleScene1",
-                                                       "HairStyleScene2", "HairStyleScene3", "HairStyleScene4"};
+constexpr std::array<std::string_view, 10> kBuiltScenes{
+    "MainScene",    "SelectionScene",  "SpaScene",        "HairSelectionScene", "MakeupScene",
+    "DressupScene", "HairStyleScene1", "HairStyleScene2", "HairStyleScene3",    "HairStyleScene4"};
 
 bool isBuiltScene(std::string_view name) {
     return std::find(kBuiltScenes.begin(), kBuiltScenes.end(), name) != kBuiltScenes.end();
@@ -254,6 +254,8 @@ constexpr std::array kCases{
     MonkeyCase{89, "MainScene", 720, 1080, "fill"},
     MonkeyCase{144, "SelectionScene", 1080, 2340},
     MonkeyCase{233, "HairSelectionScene", 720, 1080},
+    MonkeyCase{377, "SpaScene", 720, 1080},
+    MonkeyCase{610, "SpaScene", 1080, 2340},
 };
 
 // gtest names the case by its seed; this is for the failure message.
@@ -396,7 +398,7 @@ TEST(Monkey, ASeedReplaysExactly) {
 }
 
 TEST(Monkey, OnlyMissingScenesAreExpectedErrors) {
-    EXPECT_TRUE(isExpectedError("scene \"SpaScene\" not found (no file content/scenes/SpaScene.json)"));
+    EXPECT_TRUE(isExpectedError("scene \"NoSuchScene\" not found (no file content/scenes/NoSuchScene.json)"));
     EXPECT_FALSE(isExpectedError("scene \"MainScene\" not found (no file content/scenes/MainScene.json)"));
     EXPECT_FALSE(isExpectedError("scene \"\" not found (no file x)"));
     EXPECT_FALSE(isExpectedError("error in scene \"MainScene\": MainScene on \"mainscene\", update: oops"));
