@@ -104,9 +104,11 @@ GameObject* World::hitTestButton(Vec2 p) const {
     const auto visit = [&](const auto& self, GameObject& o) -> void {
         if (!o.joined_ || o.destroyRequested_ || !o.activeInHierarchy_) return;
         if (const Button* button = o.find<Button>(); button != nullptr && button->enabled && button->interactable) {
+            // The button's picture (its image, else its text) is its hit area;
+            // a hidden picture takes no taps, as in any UI toolkit.
             const Image* image = o.find<Image>();
             const Text* text = image == nullptr ? o.find<Text>() : nullptr;
-            if (image != nullptr || text != nullptr) {
+            if ((image != nullptr && image->enabled) || (text != nullptr && text->enabled)) {
                 const Vec2 size = image != nullptr ? image->size : text->size;
                 const Vec3 pos = o.transform_.position();
                 const Vec3 scale = o.transform_.lossyScale();

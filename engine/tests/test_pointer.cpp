@@ -213,6 +213,26 @@ TEST_F(ButtonTest, DisabledOrNotInteractableButtonsDoNotClick) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"play"}));
 }
 
+// A button whose picture is hidden takes no taps (nor one that began while it
+// showed); the button beneath it gets them.
+TEST_F(ButtonTest, AButtonWhosePictureIsHiddenTakesNoTaps) {
+    button("beneath", 0, 0);
+    Button& next = button("next", 0, 0);
+    Image& picture = next.object().get<Image>();
+    h.step();
+    picture.enabled = false;
+    press(0, 0);
+    release();
+    picture.enabled = true;
+    press(0, 0);
+    picture.enabled = false;  // hidden while held
+    release();
+    picture.enabled = true;
+    press(0, 0);
+    release();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"beneath", "next"}));
+}
+
 TEST_F(ButtonTest, TheLatestInDepthFirstAuthoredOrderIsOnTop) {
     // Canvas children: panel (with "inpanel"), then "back". Depth first, "back"
     // comes last although "inpanel" was created after it.
@@ -241,9 +261,13 @@ TEST_F(ButtonTest, ButtonsAndObjectsAreIndependent) {
 
 TEST_F(ButtonTest, ATextRectangleAlsoServes) {
     GameObject& o = h.world.createObject("label", &canvas);
-    o.add<Text>().size = {200, 50};
+    Text& text = o.add<Text>();
+    text.size = {200, 50};
     o.add<Button>().addListener([this] { clicks.push_back("label"); });
     h.step();
+    press(0.9f, 0.2f);
+    release();
+    text.enabled = false;
     press(0.9f, 0.2f);
     release();
     EXPECT_EQ(clicks, (std::vector<std::string>{"label"}));

@@ -373,6 +373,15 @@ INSTANTIATE_TEST_SUITE_P(Ways, SpaExits,
                                            ExitCase{"FullBarWithAnInterstitial", false, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The next button lies over the bottle's place, hidden until a colour is
+// chosen: tapping the bottle does not leave the spa.
+TEST_F(Spa, TheHiddenNextButtonTakesNoTaps) {
+    game.tap("waterbotle");
+    game.frames(150);
+    EXPECT_EQ(world().sceneName(), "SpaScene");
+    EXPECT_EQ(game.rec.count("sound", "clicksnd", "play"), 0u);
+}
+
 TEST(SpaRoute, TheSelectionsSpaButtonLeadsHereWithAnInterstitial) {
     testing::Game game;
     ASSERT_TRUE(game.start("SelectionScene"));
