@@ -1,0 +1,65 @@
+// The heaviest spa frame in the engine alone (no drawing): see spa_shower.h.
+// Reports the particle hits and live particles a frame, and the heap
+// allocations a frame makes in steady state (aim: 0).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#include "spa_shower.h"
+
+namespace {
+std::uint64_t gAllocations = 0;
+}
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    ++gAllocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+void spaShowerFrame(benchmark::State& state, engine::Vec3 hold) {
+    bench::SpaShower spa(720, 1080, hold);
+    if (!spa.ok()) {
+        state.SkipWithError("the spa's shower is not running");
+        return;
+    }
+    const double hitsBefore = spa.hits();
+    int particles = 0;
+    const std::uint64_t before = gAllocations;
+    for (auto _ : state) spa.step();
+    const std::uint64_t allocations = gAllocations - before;
+    particles = spa.liveParticles();
+    const double frames = static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
+    state.counters["hits_per_frame"] = (spa.hits() - hitsBefore) / frames;
+    state.counters["particles"] = particles;
+    state.counters["objects"] = static_cast<double>(spa.world().objectCount());
+}
+// For comparison: the spa at rest, 5 s in (the water bottle open, its glow
+// pulsing, nothing held).
+void BM_SpaAtRest(benchmark::State& state) {
+    bench::SpaShower spa(720, 1080, bench::SpaShower::kAtRest);
+    const std::uint64_t before = gAllocations;
+    for (auto _ : state) spa.step();
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(gAllocations - before) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_SpaAtRest);
+
+void BM_SpaShowerAcrossTheFace(benchmark::State& state) { spaShowerFrame(state, bench::SpaShower::kAcrossTheFace); }
+BENCHMARK(BM_SpaShowerAcrossTheFace);
+void BM_SpaShowerOnTheCrown(benchmark::State& state) { spaShowerFrame(state, bench::SpaShower::kOnTheCrown); }
+BENCHMARK(BM_SpaShowerOnTheCrown);
+
+}  // namespace
+
+BENCHMARK_MAIN();
