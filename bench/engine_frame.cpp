@@ -4,27 +4,10 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 #include <string>
 
+#include "count_allocations.h"
 #include "engine/world.h"
-
-// Counting allocator for this executable: the benchmark reports allocations
-// per frame.
-namespace {
-std::uint64_t gAllocations = 0;
-}
-// Out of line, so the compiler does not pair an inlined malloc with a free.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -123,9 +106,9 @@ void BM_WholeFrame(benchmark::State& state) {
                                 .c_str());
         return;
     }
-    const std::uint64_t before = gAllocations;
+    const std::uint64_t before = bench::gAllocations;
     for (auto _ : state) scene.step();
-    const std::uint64_t allocations = gAllocations - before;
+    const std::uint64_t allocations = bench::gAllocations - before;
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
 }

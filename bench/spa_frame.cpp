@@ -6,23 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 
+#include "count_allocations.h"
 #include "spa_shower.h"
-
-namespace {
-std::uint64_t gAllocations = 0;
-}
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -34,9 +20,9 @@ void spaShowerFrame(benchmark::State& state, engine::Vec3 hold) {
     }
     const double hitsBefore = spa.hits();
     int particles = 0;
-    const std::uint64_t before = gAllocations;
+    const std::uint64_t before = bench::gAllocations;
     for (auto _ : state) spa.step();
-    const std::uint64_t allocations = gAllocations - before;
+    const std::uint64_t allocations = bench::gAllocations - before;
     particles = spa.liveParticles();
     const double frames = static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
@@ -48,10 +34,10 @@ void spaShowerFrame(benchmark::State& state, engine::Vec3 hold) {
 // pulsing, nothing held).
 void BM_SpaAtRest(benchmark::State& state) {
     bench::SpaShower spa(720, 1080, bench::SpaShower::kAtRest);
-    const std::uint64_t before = gAllocations;
+    const std::uint64_t before = bench::gAllocations;
     for (auto _ : state) spa.step();
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(gAllocations - before) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["allocs_per_frame"] = static_cast<double>(bench::gAllocations - before) /
+                                         static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_SpaAtRest);
 
