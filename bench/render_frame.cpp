@@ -16,6 +16,9 @@
 //                            path of every test and machine without a GPU) or
 //                            "accelerated" (SDL's first accelerated renderer;
 //                            skipped where there is none).
+//   BM_Frame/SpaScene-shower/RENDERER  the spa's heaviest frame (the shower
+//                            raining across the lathered head; bench/spa_shower.h),
+//                            drawn and presented the same way.
 //   BM_Draw300Sprites...     a scene of 300 sprites (a quarter turned, a fifth
 //                            mirrored, a tenth tinted, a tenth half
 //                            transparent, 49 to 97 pixels, ten sorting orders).
@@ -45,6 +48,7 @@
 #include "engine/world.h"
 #include "game_loop.h"
 #include "sdl_platform.h"
+#include "spa_shower.h"
 #include "world_renderer.h"
 
 extern char** environ;
@@ -129,6 +133,43 @@ void frame(benchmark::State& state, const std::string& name, bool accelerated) {
     state.counters["items"] = static_cast<double>(s.platform->drawer().lastDrawList().items.size());
     state.counters["turned_copies"] = static_cast<double>(s.platform->drawer().turns().copyCount());
     state.counters["turned_MiB"] = static_cast<double>(s.platform->drawer().turns().bytes()) / (1 << 20);
+}
+
+// The spa at its heaviest: the shower raining across the lathered head.
+struct SpaShowerScene {
+    std::unique_ptr<frontend::SdlPlatform> platform;
+    std::unique_ptr<bench::SpaShower> spa;
+    std::string label;
+    bool ok = false;
+    explicit SpaShowerScene(bool accelerated) : platform(makePlatform(accelerated)) {
+        if (!platform) return;
+        label = platform->rendererName();
+        if (accelerated) label += ": " + glRendererName();
+        spa = std::make_unique<bench::SpaShower>(kWidth, kHeight);
+        if (!spa->ok()) return;
+        for (int f = 0; f < 10; ++f) {  // every picture rasterised at its size
+            spa->step();
+            platform->drawer().draw(spa->world());
+        }
+        ok = true;
+    }
+};
+
+void spaShowerFrame(benchmark::State& state, bool accelerated) {
+    static std::map<bool, std::unique_ptr<SpaShowerScene>> scenes;
+    auto& s = scenes[accelerated];
+    if (!s) s = std::make_unique<SpaShowerScene>(accelerated);
+    if (!s->ok) {
+        state.SkipWithError(accelerated ? "no accelerated renderer here" : "the spa's shower is not running");
+        return;
+    }
+    for (auto _ : state) {
+        s->platform->drawer().draw(s->spa->world());
+        SDL_RenderPresent(s->platform->renderer());
+    }
+    state.SetLabel(s->label);
+    state.counters["items"] = static_cast<double>(s->platform->drawer().lastDrawList().items.size());
+    state.counters["particles"] = s->spa->liveParticles();
 }
 
 void startUp(benchmark::State& state, const std::string& name, bool parallel) {
@@ -323,6 +364,11 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("BM_Frame/" + s + (accelerated ? "/accelerated" : "/software")).c_str(),
                                          [s, accelerated](benchmark::State& st) { frame(st, s, accelerated); })
                 ->Unit(benchmark::kMillisecond);
+    for (const bool accelerated : {false, true})
+        benchmark::RegisterBenchmark(
+            (std::string("BM_Frame/SpaScene-shower/") + (accelerated ? "accelerated" : "software")).c_str(),
+            [accelerated](benchmark::State& st) { spaShowerFrame(st, accelerated); })
+            ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Draw300Sprites", BM_Draw300Sprites)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Draw300UprightSprites", BM_Draw300UprightSprites)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DrawList300Sprites", BM_DrawList300Sprites)->Unit(benchmark::kMicrosecond);
