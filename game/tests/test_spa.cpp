@@ -272,6 +272,38 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"dryer", {0.0f, 3.0f, 0}, {1.99f, 0.754734f, 0}}),  // both
     [](const auto& info) { return std::string(info.param.tool) + std::to_string(info.index); });
 
+// Tools by name: a "brush1" ... "brush7" shows itself while it is held; a
+// tool with no row only follows the pointer and goes back on release.
+TEST(SpaDrag, ABrushShowsItselfWhileHeldAndAToolWithoutARowOnlyFollows) {
+    engine::World world;
+    world.camera().setScreenSize(720, 1080);
+    const auto make = [&world](const char* name, float x) -> engine::GameObject& {
+        engine::GameObject& o = world.createObject(name);
+        o.transform().setPosition({x, 0.0f, 0.0f});
+        o.add<engine::BoxCollider>();
+        o.add<engine::SpriteRenderer>().enabled = false;
+        o.addBehaviour<spa::Drag>();
+        return o;
+    };
+    engine::GameObject& brush = make("brush3", -1.0f);
+    engine::GameObject& stone = make("stone", 1.0f);
+    const auto pointer = [&world](bool down, float x, float y) {
+        world.input().setPointer(down, world.camera().worldToScreenPoint({x, y, 0.0f}));
+        world.runFrame(static_cast<double>(world.frame()) / 60.0);
+    };
+    world.runFrame(0.0);
+    for (engine::GameObject* tool : {&brush, &stone}) {
+        const Vec3 home = tool->transform().position();
+        pointer(true, home.x, 0.0f);
+        pointer(true, home.x + 0.5f, 1.0f);
+        EXPECT_NEAR(tool->transform().position().y, 1.0f, 1e-4f) << tool->name();
+        EXPECT_EQ(tool->get<engine::SpriteRenderer>().enabled, tool == &brush) << tool->name();
+        pointer(false, home.x + 0.5f, 1.0f);
+        EXPECT_TRUE(testing::near(tool->transform().position(), home)) << tool->name();
+        EXPECT_FALSE(tool->get<engine::SpriteRenderer>().enabled) << tool->name();
+    }
+}
+
 // --- colour -----------------------------------------------------------------------------------
 
 TEST_F(Spa, TheBrushPaintsNothingUnarmedAndThe201stFrameFinishesTheColour) {
