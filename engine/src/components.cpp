@@ -37,6 +37,23 @@ void Button::removeListener(ListenerId id) {
     }
 }
 
+ButtonState Button::state() const {
+    if (!enabled || !interactable) return ButtonState::Disabled;
+    return object().world().heldButton() == &object() ? ButtonState::Pressed : ButtonState::Normal;
+}
+
+Color Button::tint() const {
+    switch (state()) {
+        case ButtonState::Pressed:
+            return colors.pressed;
+        case ButtonState::Disabled:
+            return colors.disabled;
+        case ButtonState::Normal:
+            break;
+    }
+    return colors.normal;
+}
+
 size_t Button::listenerCount() const {
     return static_cast<size_t>(
         std::count_if(listeners_.begin(), listeners_.end(), [](const Entry& e) { return !e.removed; }));

@@ -70,11 +70,15 @@ void applyComponents(const ObjectDesc& o, GameObject& g, const Converter& conv, 
         setIf(c.size, o.image->size);
         setIf(c.filled, o.image->filled);
         if (o.image->fill) c.setFillAmount(*o.image->fill);
+        setIf(c.raycastTarget, o.image->raycastTarget);
     }
     if (o.button) {
         auto& c = g.add<Button>();
         setIf(c.enabled, o.button->enabled);
         setIf(c.interactable, o.button->interactable);
+        setIf(c.colors.normal, o.button->normalColor);
+        setIf(c.colors.pressed, o.button->pressedColor);
+        setIf(c.colors.disabled, o.button->disabledColor);
     }
     if (o.text) {
         auto& c = g.add<Text>();
@@ -83,6 +87,7 @@ void applyComponents(const ObjectDesc& o, GameObject& g, const Converter& conv, 
         setIf(c.fontSize, o.text->fontSize);
         setIf(c.size, o.text->size);
         setIf(c.enabled, o.text->enabled);
+        setIf(c.raycastTarget, o.text->raycastTarget);
     }
     if (o.audio) {
         auto& c = g.add<AudioSource>();

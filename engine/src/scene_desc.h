@@ -128,6 +128,7 @@ struct ImageDesc {
     std::optional<Vec2> size;
     std::optional<bool> filled;
     std::optional<float> fill;
+    std::optional<bool> raycastTarget;
 };
 
 struct ClickDesc {
@@ -140,6 +141,7 @@ struct ClickDesc {
 struct ButtonDesc {
     std::optional<bool> enabled;
     std::optional<bool> interactable;
+    std::optional<Color> normalColor, pressedColor, disabledColor;
     std::vector<ClickDesc> onClick;
 };
 
@@ -149,6 +151,7 @@ struct TextDesc {
     std::optional<float> fontSize;
     std::optional<Vec2> size;
     std::optional<bool> enabled;
+    std::optional<bool> raycastTarget;
 };
 
 struct AudioDesc {

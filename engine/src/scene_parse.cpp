@@ -578,10 +578,13 @@ private:
 
     ImageDesc imageBlock(const Json& v) {
         using D = ImageDesc;
-        static constexpr KeyRule<D> kKeys[] = {
-            {"sprite", into<&D::sprite, &Parser::spriteOrNull>}, {"color", into<&D::color, &Parser::color>},
-            {"enabled", into<&D::enabled, &Parser::boolean>},    {"size", into<&D::size, &Parser::boxSize>},
-            {"filled", into<&D::filled, &Parser::boolean>},      {"fill", into<&D::fill, &Parser::fillAmount>}};
+        static constexpr KeyRule<D> kKeys[] = {{"sprite", into<&D::sprite, &Parser::spriteOrNull>},
+                                               {"color", into<&D::color, &Parser::color>},
+                                               {"enabled", into<&D::enabled, &Parser::boolean>},
+                                               {"size", into<&D::size, &Parser::boxSize>},
+                                               {"filled", into<&D::filled, &Parser::boolean>},
+                                               {"fill", into<&D::fill, &Parser::fillAmount>},
+                                               {"raycastTarget", into<&D::raycastTarget, &Parser::boolean>}};
         return block(v, "an image", kKeys);
     }
 
@@ -590,6 +593,9 @@ private:
         static constexpr KeyRule<D> kKeys[] = {
             {"enabled", into<&D::enabled, &Parser::boolean>},
             {"interactable", into<&D::interactable, &Parser::boolean>},
+            {"normalColor", into<&D::normalColor, &Parser::color>},
+            {"pressedColor", into<&D::pressedColor, &Parser::color>},
+            {"disabledColor", into<&D::disabledColor, &Parser::color>},
             {"onClick", [](Parser& p, D& d, const Json& value) { p.clicks(value, d); }}};
         return block(v, "a button", kKeys);
     }
@@ -638,7 +644,8 @@ private:
                                                {"color", into<&D::color, &Parser::color>},
                                                {"fontSize", into<&D::fontSize, &Parser::positive>},
                                                {"size", into<&D::size, &Parser::boxSize>},
-                                               {"enabled", into<&D::enabled, &Parser::boolean>}};
+                                               {"enabled", into<&D::enabled, &Parser::boolean>},
+                                               {"raycastTarget", into<&D::raycastTarget, &Parser::boolean>}};
         return block(v, "a text", kKeys);
     }
 

@@ -375,6 +375,8 @@ void World::applySceneLoad(const std::string& name) {
     std::erase_if(ix.byName, [](const auto& entry) { return entry.second.empty(); });
     pressed_ = {};
     pressedButton_ = {};
+    pressedButtonUnder_ = false;
+    input_.sceneLoaded();
 
     sceneName_ = name;
     ix.instantiating = true;

@@ -1,4 +1,11 @@
 // The pointer: presses, drags and releases of world objects, and UI buttons.
+//
+// A press goes to one place. The canvas comes first: the topmost canvas
+// element under the pointer that is a raycast target takes it, and it clicks
+// only if that element is an enabled, interactable button; what lies beneath
+// gets nothing. Only where no canvas element takes the press does it reach the
+// world: the object nearest the camera whose collider is under the pointer and
+// whose behaviours want pointer events.
 #include <cmath>
 
 #include "engine/world.h"
@@ -7,8 +14,28 @@
 namespace engine {
 
 namespace {
+
 enum PointerKind { kDown = 0, kDrag = 1, kUp = 2 };
+
+// Whether the world point lies in the rectangle `size` centred on the
+// object's origin, as it is drawn: through the object's world position,
+// rotation and scale in the plane of the view.
+bool insideRect(const Transform& t, Vec2 size, Vec2 p) {
+    const Affine m = t.worldMatrix();
+    const double a = m.m[0][0], b = m.m[0][1], c = m.m[1][0], d = m.m[1][1];
+    const double det = a * d - b * c;
+    if (det == 0.0 || !std::isfinite(det)) return false;  // squashed flat: nothing to hit
+    const double dx = static_cast<double>(p.x) - m.t.x, dy = static_cast<double>(p.y) - m.t.y;
+    const double lx = (d * dx - b * dy) / det, ly = (a * dy - c * dx) / det;
+    return std::fabs(lx) <= 0.5 * size.x && std::fabs(ly) <= 0.5 * size.y;
 }
+
+bool clickable(const GameObject& o) {
+    const Button* b = o.find<Button>();
+    return b != nullptr && b->enabled && b->interactable;
+}
+
+}  // namespace
 
 void World::processPointer() {
     const bool down = input_.pointerDown();
@@ -21,18 +48,20 @@ void World::processPointer() {
     const Vec2 point{w.x, w.y};
 
     if (down && !wasDown) {
-        // Press: the topmost object that wants the pointer, and independently
-        // the topmost button.
-        GameObject* hit = hitTestObject(point);
-        GameObject* button = hitTestButton(point);
+        GameObject* target = canvasTargetAt(point);
+        GameObject* hit = target == nullptr ? hitTestObject(point) : nullptr;
         pressed_ = hit != nullptr ? hit->ref() : Ref<GameObject>();
-        pressedButton_ = button != nullptr ? button->ref() : Ref<GameObject>();
+        const bool button = target != nullptr && clickable(*target);
+        pressedButton_ = button ? target->ref() : Ref<GameObject>();
+        pressedButtonUnder_ = button;
         if (hit != nullptr) deliverPointer(*hit, kDown);
         return;
     }
     if (down) {
-        // Held: a drag frame for the pressed object, even if its collider
-        // has been disabled meanwhile.
+        // Held: the pressed button shows pressed while a release would click
+        // it; the pressed object gets a drag frame, even if its collider has
+        // been disabled meanwhile.
+        if (GameObject* b = pressedButton_.get()) pressedButtonUnder_ = canvasTargetAt(point) == b;
         if (GameObject* o = pressedObject()) deliverPointer(*o, kDrag);
         return;
     }
@@ -42,10 +71,10 @@ void World::processPointer() {
     if (o != nullptr) deliverPointer(*o, kUp);
     GameObject* pressedButton = pressedButton_.get();
     pressedButton_ = {};
-    if (pressedButton != nullptr && !pressedButton->destroyRequested_ && hitTestButton(point) == pressedButton) {
-        Button* b = pressedButton->find<Button>();
-        if (b != nullptr && b->enabled && b->interactable) b->click();
-    }
+    pressedButtonUnder_ = false;
+    if (pressedButton != nullptr && !pressedButton->destroyRequested_ && canvasTargetAt(point) == pressedButton &&
+        clickable(*pressedButton))
+        pressedButton->get<Button>().click();
 }
 
 void World::deliverPointer(GameObject& o, int kind) {
@@ -71,7 +100,11 @@ void World::deliverPointer(GameObject& o, int kind) {
 }
 
 GameObject* World::hitTestObject(Vec2 p) const {
+    // Nearest the camera first (the smallest world z, the camera looking
+    // along +z); at the same depth, the one drawn on top: the higher sorting
+    // order, then the later in authored order.
     GameObject* best = nullptr;
+    float bestDepth = 0.0f;
     int bestSorting = 0;
     for (const auto& owned : objects_) {  // ordered by order()
         GameObject& o = *owned;
@@ -90,38 +123,37 @@ GameObject* World::hitTestObject(Vec2 p) const {
         if (!wants) continue;
         const SpriteRenderer* sprite = o.find<SpriteRenderer>();
         const int sorting = sprite != nullptr ? sprite->sortingOrder : 0;
-        if (best == nullptr || sorting >= bestSorting) {  // later order wins a tie
+        const float depth = o.transform_.position().z;
+        if (best == nullptr || depth < bestDepth || (depth == bestDepth && sorting >= bestSorting)) {
             best = &o;
+            bestDepth = depth;
             bestSorting = sorting;
         }
     }
     return best;
 }
 
-GameObject* World::hitTestButton(Vec2 p) const {
-    // Depth-first in authored order; the last button hit is the topmost.
+GameObject* World::canvasTargetAt(Vec2 p) const {
+    // Depth-first in authored order, as the canvas is drawn: the last element
+    // hit is the topmost.
     GameObject* best = nullptr;
     const auto visit = [&](const auto& self, GameObject& o) -> void {
         if (!o.joined_ || o.destroyRequested_ || !o.activeInHierarchy_) return;
-        if (const Button* button = o.find<Button>(); button != nullptr && button->enabled && button->interactable) {
-            // The button's picture (its image, else its text) is its hit area;
-            // a hidden picture takes no taps, as in any UI toolkit.
-            const Image* image = o.find<Image>();
-            const Text* text = image == nullptr ? o.find<Text>() : nullptr;
-            if ((image != nullptr && image->enabled) || (text != nullptr && text->enabled)) {
-                const Vec2 size = image != nullptr ? image->size : text->size;
-                const Vec3 pos = o.transform_.position();
-                const Vec3 scale = o.transform_.lossyScale();
-                const float hw = size.x * std::fabs(scale.x) * 0.5f;
-                const float hh = size.y * std::fabs(scale.y) * 0.5f;
-                if (p.x >= pos.x - hw && p.x <= pos.x + hw && p.y >= pos.y - hh && p.y <= pos.y + hh) best = &o;
-            }
-        }
+        const Image* image = o.find<Image>();
+        const Text* text = o.find<Text>();
+        if ((image != nullptr && image->enabled && image->raycastTarget && insideRect(o.transform_, image->size, p)) ||
+            (text != nullptr && text->enabled && text->raycastTarget && insideRect(o.transform_, text->size, p)))
+            best = &o;
         for (size_t i = 0; i < o.children_.size(); ++i) self(self, *o.children_[i]);
     };
     for (const auto& owned : objects_)
         if (owned->parent_ == nullptr) visit(visit, *owned);
     return best;
+}
+
+GameObject* World::heldButton() const {
+    GameObject* b = pressedButton_.get();
+    return b != nullptr && pressedButtonUnder_ && !b->destroyRequested_ ? b : nullptr;
 }
 
 }  // namespace engine

@@ -93,6 +93,15 @@ TEST_F(PointerTest, TheTopmostObjectGetsThePress) {
     EXPECT_EQ(j, (Journal{"high down", "high up", "tie-late down", "tie-late up"}));
 }
 
+TEST_F(PointerTest, TheObjectNearestTheCameraGetsThePress) {
+    tool("drawn-on-top", 0, 0, 9);
+    tool("nearer", 0.1f, 0, 0).transform().setPosition({0.1f, 0, -1});
+    h.step();
+    press(0.05f, 0);
+    release();
+    EXPECT_EQ(j, (Journal{"nearer down", "nearer up"}));
+}
+
 TEST_F(PointerTest, ObjectsThatDoNotWantThePointerAreSkipped) {
     tool("under", 0, 0, 0);
     GameObject& over = tool("over", 0, 0, 9);
@@ -249,14 +258,138 @@ TEST_F(ButtonTest, TheLatestInDepthFirstAuthoredOrderIsOnTop) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"back", "later"}));
 }
 
-TEST_F(ButtonTest, ButtonsAndObjectsAreIndependent) {
-    button("play", 0, 0);
-    tool("tool", 0, 0);
+// One press goes to one place: the canvas first, the world only where no
+// canvas element takes the pointer.
+TEST_F(ButtonTest, TheCanvasTakesThePressBeforeTheWorld) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject&)> over;  // makes the canvas element over the tool
+        std::vector<std::string> clicks;
+        Journal tool;
+    };
+    const Case cases[] = {
+        {"a button", [](GameObject&) {}, {"over"}, {}},
+        {"a disabled button", [](GameObject& o) { o.get<Button>().enabled = false; }, {}, {}},
+        {"decoration", [](GameObject& o) { o.get<Image>().raycastTarget = false; }, {}, {"tool down", "tool up"}},
+        {"a hidden picture", [](GameObject& o) { o.get<Image>().enabled = false; }, {}, {"tool down", "tool up"}},
+        {"an inactive card", [](GameObject& o) { o.setActive(false); }, {}, {"tool down", "tool up"}},
+    };
+    float x = -2.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicks.clear();
+        j.clear();
+        tool("tool", x, 0, 100);
+        c.over(button("over", x * 100.0f, 0).object());
+        h.step();
+        press(x, 0);
+        release();
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(j, c.tool);
+        x += 1.0f;
+    }
+}
+
+// Over the button "play": what else is on the canvas there, made after it
+// (so drawn on top of it).
+TEST_F(ButtonTest, OnlyTheTopmostElementUnderThePointerTakesThePress) {
+    struct Case {
+        const char* name;
+        std::function<void()> over;
+        std::vector<std::string> clicks;
+    };
+    const auto card = [this]() -> GameObject& {
+        GameObject& o = h.world.createObject("card", &canvas);
+        o.add<Image>().size = {300, 300};
+        return o;
+    };
+    const auto label = [this]() -> Text& { return h.world.createObject("label", &canvas).add<Text>(); };
+    const Case cases[] = {
+        {"nothing", [] {}, {"play"}},
+        {"a card", [&] { card(); }, {}},
+        {"a button of the card", [this] { button("ok", 0, 0); }, {"ok"}},
+        {"a disabled button", [this] { button("off", 0, 0).interactable = false; }, {}},
+        {"decoration", [&] { card().get<Image>().raycastTarget = false; }, {"play"}},
+        {"a text label", [&] { label(); }, {}},
+        {"a text label that is decoration", [&] { label().raycastTarget = false; }, {"play"}},
+        {"a card elsewhere",
+         [&] {
+             card().transform().setLocalPosition({400, 0, 0});
+         },
+         {"play"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicks.clear();
+        button("play", 0, 0);
+        c.over();
+        h.step();
+        press(0, 0);
+        release();
+        EXPECT_EQ(clicks, c.clicks);
+        for (GameObject* o : canvas.children()) h.world.destroy(*o);
+        h.step();
+    }
+}
+
+// The hit area is the rectangle as drawn: turned and scaled with the object
+// and its parents; an element squashed flat takes nothing.
+TEST_F(ButtonTest, TheRectangleIsHitAsDrawn) {
+    Button& b = button("play", 0, 0);  // 1 x 0.5 world units
+    GameObject& o = b.object();
     h.step();
+    const auto hits = [&](float x, float y) {
+        clicks.clear();
+        press(x, y);
+        release();
+        return !clicks.empty();
+    };
+    EXPECT_TRUE(hits(0.45f, 0.2f));
+    EXPECT_FALSE(hits(0.2f, 0.45f));
+    o.transform().setLocalEulerAngles({0, 0, 90});  // now 0.5 wide, 1 high
+    EXPECT_FALSE(hits(0.45f, 0.2f));
+    EXPECT_TRUE(hits(0.2f, 0.45f));
+    o.transform().setLocalEulerAngles({0, 0, 0});
+    canvas.transform().setLocalScale({0.02f, 0.02f, 1});  // 2 x 1
+    EXPECT_TRUE(hits(0.9f, 0.45f));
+    o.transform().setLocalScale({0, 1, 1});
+    EXPECT_FALSE(hits(0, 0));
+}
+
+// The state a button shows: pressed while a release would click it.
+TEST_F(ButtonTest, PressedWhileHeldOverItDisabledWhileItCannotClick) {
+    Button& b = button("play", 0, 0);
+    b.colors.pressed = {0.5f, 0.5f, 0.5f, 1};
+    h.step();
+    EXPECT_EQ(b.state(), ButtonState::Normal);
+    EXPECT_EQ(b.tint(), (Color{1, 1, 1, 1}));
     press(0, 0);
+    EXPECT_EQ(b.state(), ButtonState::Pressed);
+    EXPECT_EQ(b.tint(), (Color{0.5f, 0.5f, 0.5f, 1}));
+    h.world.input().movePointer(screenOf(0, 2));  // slid off: a release would not click
+    hold(1);
+    EXPECT_EQ(b.state(), ButtonState::Normal);
+    h.world.input().movePointer(screenOf(0.1f, 0));
+    hold(1);
+    EXPECT_EQ(b.state(), ButtonState::Pressed);
     release();
+    EXPECT_EQ(b.state(), ButtonState::Normal);
     EXPECT_EQ(clicks, (std::vector<std::string>{"play"}));
-    EXPECT_EQ(j, (Journal{"tool down", "tool up"}));
+    // Pressed elsewhere and slid onto it: not pressed.
+    press(0, 2);
+    h.world.input().movePointer(screenOf(0, 0));
+    hold(1);
+    EXPECT_EQ(b.state(), ButtonState::Normal);
+    release();
+    b.interactable = false;
+    EXPECT_EQ(b.state(), ButtonState::Disabled);
+    EXPECT_EQ(b.tint(), (Color{0.78f, 0.78f, 0.78f, 0.5f}));
+    press(0, 0);
+    EXPECT_EQ(b.state(), ButtonState::Disabled);
+    release();
+    b.interactable = true;
+    b.enabled = false;
+    EXPECT_EQ(b.state(), ButtonState::Disabled);
 }
 
 TEST_F(ButtonTest, ATextRectangleAlsoServes) {

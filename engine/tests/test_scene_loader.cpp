@@ -144,7 +144,9 @@ TEST_F(SceneLoaderWorld, EveryComponentAndFieldKind) {
     EXPECT_EQ(bar.size, (Vec2{400, 40}));
     EXPECT_TRUE(bar.filled);
     EXPECT_FLOAT_EQ(bar.fillAmount(), 0.25f);
+    EXPECT_FALSE(bar.raycastTarget);
     EXPECT_EQ(named("playbtn").get<Image>().sprite->name, "pixel.png");
+    EXPECT_TRUE(named("playbtn").get<Image>().raycastTarget);  // the default
 
     // Button.
     auto& button = named("playbtn").get<Button>();
@@ -157,6 +159,9 @@ TEST_F(SceneLoaderWorld, EveryComponentAndFieldKind) {
     EXPECT_EQ(button.bindings[1].handler, "pick");
     EXPECT_EQ(button.bindings[1].argument, 3);
     EXPECT_EQ(button.listenerCount(), 2u);
+    EXPECT_EQ(button.colors.normal, (Color{1, 0.9f, 0.9f, 1}));
+    EXPECT_EQ(button.colors.pressed, (Color{0.5f, 0.5f, 0.6f, 1}));
+    EXPECT_EQ(button.colors.disabled, (Color{0.3f, 0.3f, 0.3f, 0.25f}));
 
     // Text (on an inactive object, so reached through the tree).
     auto& text = caption.get<Text>();
@@ -165,6 +170,7 @@ TEST_F(SceneLoaderWorld, EveryComponentAndFieldKind) {
     EXPECT_FLOAT_EQ(text.fontSize, 40);
     EXPECT_EQ(text.size, (Vec2{400, 60}));
     EXPECT_TRUE(text.enabled);
+    EXPECT_FALSE(text.raycastTarget);
 
     // Audio, with the clip's length read from the WAV header.
     auto& speaker = named("speaker").get<AudioSource>();

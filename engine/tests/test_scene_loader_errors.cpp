@@ -83,6 +83,13 @@ const BrokenScene kBroken[] = {
      "t.json: /objects/0/text/color: expected a colour [r, g, b, a], found an array of 3 elements"},
     {"fill out of range", R"({"objects": [{"name": "a", "image": {"fill": 1.5}}]})",
      "t.json: /objects/0/image/fill: expected a fill amount from 0 to 1, found number 1.5"},
+    {"raycastTarget misspelt", R"({"objects": [{"name": "a", "image": {"raycastTraget": false}}]})",
+     "t.json: /objects/0/image/raycastTraget: unknown key \"raycastTraget\" in an image block (expected one of: "
+     "sprite, color, enabled, size, filled, fill, raycastTarget); did you mean \"raycastTarget\"?"},
+    {"raycastTarget not a boolean", R"({"objects": [{"name": "a", "text": {"raycastTarget": 0}}]})",
+     "t.json: /objects/0/text/raycastTarget: expected true or false, found number 0"},
+    {"button colour of three", R"({"objects": [{"name": "a", "button": {"pressedColor": [0.8, 0.8, 0.8]}}]})",
+     "t.json: /objects/0/button/pressedColor: expected a colour [r, g, b, a], found an array of 3 elements"},
     {"camera size not positive", R"({"camera": {"size": 0}})",
      "t.json: /camera/size: expected a number greater than 0.0, found number 0"},
     {"keepAcrossLoads on a child",

@@ -75,7 +75,9 @@ TEST(WorldAllocations, SteadyStateFramesDoNotAllocate) {
         GameObject& canvas = world.createObject("Canvas");
         canvas.transform().setLocalScale({0.01f, 0.01f, 1});
         GameObject& bar = world.createObject("bar", &canvas);
-        bar.add<Image>().setFillAmount(0);
+        Image& fill = bar.add<Image>();
+        fill.setFillAmount(0);
+        fill.raycastTarget = false;  // over the tool; decoration does not take the pointer
         world.createObject("eye", &canvas).add<SpriteRenderer>();
         for (int i = 0; i < 200; ++i) {
             GameObject& o = world.createObject("buble" + std::to_string(i + 1), &root);

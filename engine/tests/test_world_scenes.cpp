@@ -190,5 +190,38 @@ TEST(WorldScenes, BehavioursAddedByTheSceneWakeAfterItIsBuilt) {
     EXPECT_EQ(order, (std::vector<std::string>{"first sees last"}));
 }
 
+// One press of the back key acts in one scene: held on over a load, it does
+// not count in the new scene until it has been let go.
+TEST(WorldScenes, ABackKeyHeldOverALoadCountsAgainOnlyAfterItIsLetGo) {
+    testing::WorldHarness h;
+    h.scenes.add("A", [](World& w) { w.createObject("a"); });
+    Input& in = h.world.input();
+    ASSERT_EQ(h.world.loadSceneNow("A"), SceneProvider::Failure::None);
+    in.setBackKey(true);
+    EXPECT_TRUE(in.backKeyHeld());
+    h.step(2);
+    EXPECT_TRUE(in.backKeyHeld()) << "within a scene, held is held on every frame";
+    h.world.loadScene("A");
+    h.step();
+    EXPECT_FALSE(in.backKeyHeld());
+    in.setBackKey(true);
+    h.step(3);
+    EXPECT_FALSE(in.backKeyHeld()) << "still the same press";
+    in.setBackKey(false);
+    h.step();
+    in.setBackKey(true);
+    EXPECT_TRUE(in.backKeyHeld()) << "a new press";
+    // A load that fails keeps the scene, and the press goes on counting.
+    h.world.loadScene("Missing");
+    h.step();
+    EXPECT_TRUE(in.backKeyHeld());
+    // Up when the load takes effect: the next press counts at once.
+    in.setBackKey(false);
+    h.world.loadScene("A");
+    h.step();
+    in.setBackKey(true);
+    EXPECT_TRUE(in.backKeyHeld());
+}
+
 }  // namespace
 }  // namespace engine

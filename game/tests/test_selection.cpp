@@ -206,17 +206,26 @@ TEST(HairSelectionScene, TheBackKeyLeavesForTheSelectionWithoutAnInterstitial) {
     EXPECT_EQ(game.rec.count("ads", "Show_Interstatial"), 0u);
 }
 
-TEST(BackKey, HeldItWalksBackSceneAfterSceneToTheExitPrompt) {
+// One press of the back key, however long, goes back one level: a hold
+// carried over a load does not act in the new scene until it is let go.
+TEST(BackKey, EachPressGoesBackOneLevelToTheExitPrompt) {
     Game game;
     ASSERT_TRUE(game.start("HairSelectionScene"));
     game.frame();
-    game.back(4);
+    game.back(30);
     auto loads = game.rec.of("scene");
-    ASSERT_EQ(loads.size(), 3u);
+    ASSERT_EQ(loads.size(), 2u);
     EXPECT_EQ(loads[1].name, "SelectionScene");
+    game.frames(2);
+    game.back(30);
+    loads = game.rec.of("scene");
+    ASSERT_EQ(loads.size(), 3u);
     EXPECT_EQ(loads[2].name, "MainScene");
-    EXPECT_EQ(loads[2].frame, loads[1].frame + 1);
+    EXPECT_EQ(game.world().find("exitpanel"), nullptr) << "the press that left the selection opened the prompt";
+    game.frames(2);
+    game.back(3);
     EXPECT_TRUE(game.get("exitpanel").activeSelf());
+    EXPECT_EQ(game.rec.count("scene"), 3u);
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 engine::Color clamped(engine::Color c) { return {clamp01(c.r), clamp01(c.g), clamp01(c.b), clamp01(c.a)}; }
 
+engine::Color times(engine::Color c, engine::Color tint) {
+    return {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a};
+}
+
 engine::Vec2 sub(engine::Vec2 a, engine::Vec2 b) { return {a.x - b.x, a.y - b.y}; }
 
 float length(engine::Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
@@ -83,6 +87,9 @@ void DrawListBuilder::build(const engine::World& world, DrawList& list) {
         const auto* text = o.find<engine::Text>();
         const auto* particles = o.find<engine::ParticleSystem>();
         if (sprite == nullptr && image == nullptr && text == nullptr && particles == nullptr) return;
+        // A button tints its image (or, without one, its text) by its state.
+        const auto* button = image != nullptr || text != nullptr ? o.find<engine::Button>() : nullptr;
+        const engine::Color tint = button != nullptr ? button->tint() : engine::Color{};
         const engine::Affine m = o.transform().worldMatrix();
 
         if (sprite != nullptr && sprite->enabled && sprite->sprite != nullptr && sprite->color.a > 0.0f) {
@@ -118,11 +125,12 @@ void DrawListBuilder::build(const engine::World& world, DrawList& list) {
                 keep(particles->sortingOrder, item);
             }
         }
-        if (image != nullptr && image->enabled && image->color.a > 0.0f) {
+        const engine::Color imageColor = image != nullptr ? times(image->color, tint) : engine::Color{};
+        if (image != nullptr && image->enabled && imageColor.a > 0.0f) {
             DrawItem item;
             item.kind = image->sprite != nullptr ? DrawItem::Kind::Picture : DrawItem::Kind::Solid;
             item.sprite = image->sprite;
-            item.color = clamped(image->color);
+            item.color = clamped(imageColor);
             item.quad = quadOf(camera, m, image->size);
             item.fullWidth = item.quad.width();
             item.fullHeight = item.quad.height();
@@ -134,11 +142,13 @@ void DrawListBuilder::build(const engine::World& world, DrawList& list) {
             }
             if (item.fill > 0.0f) canvas_.push_back(item);
         }
-        if (text != nullptr && text->enabled && !text->text.empty() && text->color.a > 0.0f) {
+        const engine::Color textColor =
+            text != nullptr ? (image == nullptr ? times(text->color, tint) : text->color) : engine::Color{};
+        if (text != nullptr && text->enabled && !text->text.empty() && textColor.a > 0.0f) {
             DrawItem item;
             item.kind = DrawItem::Kind::Text;
             item.text = text;
-            item.color = clamped(text->color);
+            item.color = clamped(textColor);
             item.quad = quadOf(camera, m, text->size);
             // Pixels per local unit, measured upwards, sets the font size.
             const engine::Vec2 a = camera.worldToScreenPoint(m.apply({0.0f, 0.0f, 0.0f}));

@@ -7,7 +7,9 @@
 // Order: first the world pass (sprite renderers and particle systems) sorted
 // by sorting order, ties in authored (hierarchy) order; then the canvas pass
 // (images, buttons' images, texts) in hierarchy order, on top. Objects that
-// are not active in the hierarchy and disabled renderers are left out.
+// are not active in the hierarchy and disabled renderers are left out. A
+// button's image (or its text, when it has no image) is drawn in its colour
+// times the button's tint for its state (normal, pressed, disabled).
 
 #include <cstdint>
 #include <vector>

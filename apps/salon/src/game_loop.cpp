@@ -19,10 +19,11 @@ constexpr int kFps = 60;
 constexpr double kFrameSeconds = 1.0 / kFps;
 }  // namespace
 
-// Sounds and web addresses go to the platform; quit ends the loop.
+// Sounds and web addresses go to the platform (the addresses through the
+// grown-up gate, when there is one); quit ends the loop.
 class GameLoop::Bridge : public engine::WorldObserver {
 public:
-    explicit Bridge(Platform& platform) : platform_(platform) {}
+    Bridge(Platform& platform, GrownUpGate* gate) : platform_(platform), gate_(gate) {}
     void onSound(const engine::GameObject& object, bool play) override {
         AudioOutput& audio = platform_.audio();
         if (!play) {
@@ -33,12 +34,18 @@ public:
         if (source == nullptr || source->clip == nullptr) return;
         audio.play(object, *source->clip, source->loop, source->volume);
     }
-    void onUrl(std::string_view url) override { platform_.openUrl(url); }
+    void onUrl(std::string_view url) override {
+        if (gate_ != nullptr)
+            gate_->ask(std::string(url));
+        else
+            platform_.openUrl(url);
+    }
     void onQuit() override { quit = true; }
     bool quit = false;
 
 private:
     Platform& platform_;
+    GrownUpGate* gate_;
 };
 
 GameLoop::GameLoop(Options options, Platform& platform, LoopHooks hooks)
@@ -103,7 +110,7 @@ bool GameLoop::start() {
         stderrSink_ = std::make_unique<engine::StderrSink>();
         w.log().addSink(stderrSink_.get());
     }
-    bridge_ = std::make_unique<Bridge>(platform_);
+    bridge_ = std::make_unique<Bridge>(platform_, options_.gate ? &gate_ : nullptr);
     w.addObserver(bridge_.get());
     if (engine::TestAdNetworks* ads = session_->testAds()) ads->setScreen(&ads_);
 
@@ -140,6 +147,7 @@ bool GameLoop::frame() {
     }
     w.camera().setScreenSize(in.screenWidth, in.screenHeight);
     ads_.setScreen(in.screenWidth, in.screenHeight, w.camera().viewport());
+    gate_.setScreen(in.screenWidth, in.screenHeight, w.camera().viewport());
 
     double now = 0.0;
     bool down = false;
@@ -173,7 +181,9 @@ bool GameLoop::frame() {
         w.input().setBackKey(in.backHeld);
     }
     ads_.update(now);
-    if (ads_.takePointer(down, pointer)) down = false;
+    gate_.update(now);
+    if (gate_.takePointer(down, pointer) || ads_.takePointer(down, pointer)) down = false;
+    if (auto url = gate_.takeApproved()) platform_.openUrl(*url);
     if (!lastShown_) lastShown_ = now;
     const double sinceLast = now - *lastShown_;
     lastShown_ = now;
@@ -194,7 +204,7 @@ bool GameLoop::frame() {
         platform_.setCursorVisible(cursor);
         cursorShown_ = cursor;
     }
-    const auto& shapes = ads_.shapes();
+    const auto& shapes = overlayShapes();
     platform_.present(w, shapes);
 
     if (runner_) {
@@ -213,12 +223,20 @@ bool GameLoop::frame() {
     return !over_;
 }
 
+const std::vector<OverlayShape>& GameLoop::overlayShapes() {
+    const std::vector<OverlayShape>& ads = ads_.shapes();
+    if (!gate_.shown()) return ads;
+    overlay_.assign(ads.begin(), ads.end());
+    gate_.appendShapes(overlay_);
+    return overlay_;
+}
+
 bool GameLoop::screenshot(const std::filesystem::path& file, std::string& error) {
     if (!session_) {
         error = "no game to take a picture of";
         return false;
     }
-    const auto& shapes = ads_.shapes();
+    const auto& shapes = overlayShapes();
     const bool ok = platform_.saveScreenshot(world(), shapes, file, error);
     if (ok) world().log().info("screenshot " + file.string());
     return ok;

@@ -11,8 +11,11 @@
 // shown at most 60 a second unless --fast.
 //
 // Input: the device's pointer and back key (or, with a script, the runner's)
-// are offered to the test adverts first; an advert that takes the pointer
-// leaves the game with the pointer up.
+// are offered to the grown-up gate, then to the test adverts; either that
+// takes the pointer leaves the game with the pointer up.
+//
+// Web addresses the game opens go through the grown-up gate (unless
+// --no-gate): the address opens once a grown-up has passed it.
 //
 // Adverts: the session's test ad networks draw on ads(). While an
 // interstitial or a video is up the game waits: frames are still shown (and
@@ -26,6 +29,7 @@
 #include <optional>
 #include <string>
 
+#include "grown_up_gate.h"
 #include "options.h"
 #include "test_ads.h"
 
@@ -89,6 +93,9 @@ public:
     engine::World& world();
     apps::Session& session() { return *session_; }
     TestAds& ads() { return ads_; }
+    GrownUpGate& gate() { return gate_; }
+    // What is drawn over the game: the adverts, then the gate.
+    const std::vector<OverlayShape>& overlayShapes();
     const Options& options() const { return options_; }
 
     // Draws the current state again and writes it as a PNG.
@@ -103,6 +110,8 @@ private:
     Platform& platform_;
     LoopHooks hooks_;
     TestAds ads_;
+    GrownUpGate gate_;
+    std::vector<OverlayShape> overlay_;  // the adverts' shapes and the gate's, while it is up
     std::unique_ptr<apps::Session> session_;
     std::unique_ptr<Bridge> bridge_;
     std::unique_ptr<engine::LogSink> stderrSink_;

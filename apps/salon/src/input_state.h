@@ -3,9 +3,10 @@
 // The device's pointer and back key between two frames, without SDL: the SDL
 // backend feeds events in, and each frame takes one state out.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
-#include <optional>
+#include <vector>
 
 #include "engine/math.h"
 
@@ -20,37 +21,49 @@ inline engine::Vec2 windowToScreen(float x, float y, int windowW, int windowH, i
     return {x * sx, y * sy};
 }
 
-// One pointer from the mouse and the first finger. Presses and releases are
+// One pointer from the mouse and the fingers. Presses and releases are
 // queued, so that a press and a release between two frames each get a frame.
+//
+// Touch: the finger that went down first drives the pointer; the others wait.
+// When it lifts (a release where it lifted), the next finger still down takes
+// over with a press where that finger is, so a hand resting on the screen
+// never keeps a tap from the finger that stays. The mouse drives the pointer
+// while no finger is down.
 class PointerState {
 public:
     void mouseDown(engine::Vec2 p) {
-        if (finger_) return;  // a finger has the pointer
+        if (!fingers_.empty()) return;  // a finger has the pointer
         push(true, p);
     }
     void mouseUp(engine::Vec2 p) {
-        if (finger_) return;
+        if (!fingers_.empty()) return;
         push(false, p);
     }
     void mouseMove(engine::Vec2 p) {
-        if (finger_) return;
+        if (!fingers_.empty()) return;
         move(p);
     }
-    // Touch: the first finger down drives the pointer until it lifts; the
-    // others are ignored.
     void fingerDown(std::int64_t id, engine::Vec2 p) {
-        if (finger_) return;
-        finger_ = id;
-        push(true, p);
+        if (finger(id) != fingers_.end()) return;
+        fingers_.push_back({id, p});
+        if (fingers_.size() == 1) push(true, p);
     }
     void fingerMove(std::int64_t id, engine::Vec2 p) {
-        if (finger_ && *finger_ == id) move(p);
+        const auto f = finger(id);
+        if (f == fingers_.end()) return;
+        f->position = p;
+        if (f == fingers_.begin()) move(p);
     }
     void fingerUp(std::int64_t id, engine::Vec2 p) {
-        if (!finger_ || *finger_ != id) return;
-        finger_.reset();
+        const auto f = finger(id);
+        if (f == fingers_.end()) return;
+        const bool driving = f == fingers_.begin();
+        fingers_.erase(f);
+        if (!driving) return;
         push(false, p);
+        if (!fingers_.empty()) push(true, fingers_.front().position);
     }
+    size_t fingersDown() const { return fingers_.size(); }
 
     // The state for the next frame: at most one queued change applies.
     void nextFrame(bool& down, engine::Vec2& position) {
@@ -84,10 +97,18 @@ private:
             queue_.back().position = p;
     }
 
+    struct Finger {
+        std::int64_t id;
+        engine::Vec2 position;
+    };
+    std::vector<Finger>::iterator finger(std::int64_t id) {
+        return std::find_if(fingers_.begin(), fingers_.end(), [id](const Finger& f) { return f.id == id; });
+    }
+
     bool down_ = false;
     engine::Vec2 position_{};
     std::deque<Change> queue_;
-    std::optional<std::int64_t> finger_;
+    std::vector<Finger> fingers_;  // the fingers down, in the order they went down
 };
 
 // The back key (Escape, Android back): held while down, and held for at least

@@ -30,9 +30,10 @@ bool parseSize(const std::string& text, int& width, int& height) {
 std::string usage() {
     return "usage: salon [--scene NAME] [--script FILE] [--screenshot FILE] [--frames N]\n"
            "             [--data-dir DIR] [--content DIR] [--seed N] [--size WxH]\n"
-           "             [--fullscreen] [--ads MODE] [--offline] [--fast]\n"
+           "             [--fullscreen] [--ads MODE] [--offline] [--fast] [--no-gate]\n"
            "  --ads MODE  the test ad networks: fill (default), nofill, offline or none\n"
-           "  --offline   the device has no internet: the same as --ads offline\n";
+           "  --offline   the device has no internet: the same as --ads offline\n"
+           "  --no-gate   web addresses open at once, without the grown-up gate\n";
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
@@ -62,6 +63,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             options.adsMode = v;
         } else if (a == "--fast") {
             options.fast = true;
+        } else if (a == "--no-gate") {
+            options.gate = false;
         } else if (a == "--scene") {
             if (!value(v)) return false;
             if (v.empty()) {

@@ -24,6 +24,7 @@ struct Options {
                                           // (--offline: offline, the device has no internet)
     std::optional<std::uint64_t> frames;  // --frames N: run N frames and stop (with a script: after it)
     bool fast = false;                    // --fast: do not wait on the clock between frames (scripted runs)
+    bool gate = true;                     // --no-gate: web addresses open without the grown-up gate
     bool help = false;                    // --help
 };
 

@@ -39,6 +39,7 @@ TextCache::TextCache(SDL_Renderer* renderer, NoticeBoard& notices) : renderer_(r
         if (font_ != nullptr) {
             fontPath_ = path;
             fontPixels_ = 32;
+            TTF_SetFontWrappedAlign(font_, TTF_WRAPPED_ALIGN_CENTER);
             break;
         }
     }
@@ -54,35 +55,111 @@ TextCache::~TextCache() {
     if (ttfStarted_) TTF_Quit();
 }
 
-TextCache::Rendered TextCache::text(const std::string& text, int pixels, int wrapWidth) {
-    if (font_ == nullptr || text.empty()) return {};
-    pixels = std::clamp(pixels, 4, 512);
-    wrapWidth = std::max(0, wrapWidth);
+void TextCache::setSize(int pixels) {
+    if (fontPixels_ == pixels) return;
+    TTF_SetFontSize(font_, pixels);
+    fontPixels_ = pixels;
+}
+
+int TextCache::width(const std::string& line) {
+    int w = 0, h = 0;
+    if (line.empty() || TTF_SizeUTF8(font_, line.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+bool TextCache::layout(const std::string& text, int pixels, int boxWidth, int boxHeight, std::string& lines) {
+    setSize(pixels);
+    lines.clear();
+    int count = 0;
+    const auto emit = [&](const std::string& line) {
+        if (count++ > 0) lines += '\n';
+        lines += line;
+    };
+    // Each paragraph (the text's own line breaks) broken at blanks, greedily:
+    // as many words on a line as fit.
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        std::string line;
+        for (size_t at = start; at < end;) {
+            if (text[at] == ' ') {
+                ++at;
+                continue;
+            }
+            const size_t stop = std::min(text.find(' ', at), end);
+            std::string word = text.substr(at, stop - at);
+            at = stop;
+            std::string longer = line.empty() ? word : line + ' ' + word;
+            if (width(longer) <= boxWidth) {
+                line = std::move(longer);
+                continue;
+            }
+            if (line.empty() || width(word) > boxWidth) return false;  // a word wider than the box
+            emit(line);
+            line = std::move(word);
+        }
+        emit(line);
+        if (end >= text.size()) break;
+        start = end + 1;
+    }
+    return TTF_FontHeight(font_) + (count - 1) * TTF_FontLineSkip(font_) <= boxHeight;
+}
+
+TextCache::Rendered TextCache::render(const std::string& lines, int pixels) {
+    setSize(pixels);
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* s = lines.find('\n') != std::string::npos
+                         ? TTF_RenderUTF8_Blended_Wrapped(font_, lines.c_str(), white, 0)  // at the breaks only
+                         : TTF_RenderUTF8_Blended(font_, lines.c_str(), white);
+    Rendered r;
+    if (s == nullptr) {
+        notices_.once("text-render", std::string("cannot render text: ") + TTF_GetError());
+        return r;
+    }
+    r.texture = textureFrom(renderer_, s);
+    r.width = s->w;
+    r.height = s->h;
+    r.pixels = pixels;
+    SDL_FreeSurface(s);
+    if (r.texture != nullptr) SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+    return r;
+}
+
+TextCache::Rendered TextCache::text(const std::string& text, int pixels, int boxWidth, int boxHeight) {
+    if (font_ == nullptr || text.empty() || boxWidth <= 0 || boxHeight <= 0) return {};
+    pixels = std::clamp(pixels, kMinPixels, kMaxPixels);
     key_.clear();
     key_ += std::to_string(pixels);
     key_ += '/';
-    key_ += std::to_string(wrapWidth);
+    key_ += std::to_string(boxWidth);
+    key_ += 'x';
+    key_ += std::to_string(boxHeight);
     key_ += '/';
     key_ += text;
     auto it = cache_.find(key_);
     if (it == cache_.end()) {
-        if (fontPixels_ != pixels) {
-            TTF_SetFontSize(font_, pixels);
-            fontPixels_ = pixels;
+        // The largest size that fits, by halving the range (the sizes that
+        // fit are, to a pixel of hinting, all those below one size).
+        std::string lines;
+        int size = pixels;
+        if (!layout(text, pixels, boxWidth, boxHeight, lines)) {
+            int fits = kMinPixels - 1, tooBig = pixels;
+            while (tooBig - fits > 1) {
+                const int mid = fits + (tooBig - fits) / 2;
+                (layout(text, mid, boxWidth, boxHeight, lines) ? fits : tooBig) = mid;
+            }
+            size = fits;
         }
-        const SDL_Color white{255, 255, 255, 255};
-        SDL_Surface* s =
-            wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(font_, text.c_str(), white, static_cast<Uint32>(wrapWidth))
-                          : TTF_RenderUTF8_Blended(font_, text.c_str(), white);
+        // Rendered as laid out; should the surface come out larger all the
+        // same, the next size down is tried.
         Rendered r;
-        if (s != nullptr) {
-            r.texture = textureFrom(renderer_, s);
-            r.width = s->w;
-            r.height = s->h;
-            SDL_FreeSurface(s);
-            if (r.texture != nullptr) SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
-        } else {
-            notices_.once("text-render", std::string("cannot render text: ") + TTF_GetError());
+        for (; size >= kMinPixels && r.texture == nullptr; --size) {
+            if (!layout(text, size, boxWidth, boxHeight, lines)) continue;
+            r = render(lines, size);
+            if (r.texture != nullptr && (r.width > boxWidth || r.height > boxHeight)) {
+                SDL_DestroyTexture(r.texture);
+                r = {};
+            }
         }
         it = cache_.emplace(key_, Entry{r, frame_}).first;
     }

@@ -71,6 +71,7 @@ void WorldRenderer::draw(const engine::World& world, std::span<const OverlayShap
         if (item.kind == DrawItem::Kind::Picture)
             requests_.push_back({item.sprite, item.fullWidth, item.fullHeight, item.drawer});
     sprites_.prepare(requests_);
+    drawnTexts_.clear();
     const engine::Camera& camera = const_cast<engine::World&>(world).camera();
 
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -91,7 +92,7 @@ void WorldRenderer::draw(const engine::World& world, std::span<const OverlayShap
     for (const OverlayShape& s : overlay) {
         const Quad q{{s.rect.x, s.rect.y}, {s.rect.w, 0.0f}, {0.0f, s.rect.h}};
         if (s.fill.a > 0.0f) fillQuad(q, s.fill);
-        if (!s.label.empty()) drawText(s.label, s.labelPixels, q, s.labelColor);
+        if (!s.label.empty()) drawText(s.label, s.labelPixels, q, s.labelColor, nullptr);
     }
 
     sprites_.endFrame();
@@ -130,7 +131,7 @@ void WorldRenderer::drawItem(const DrawItem& item) {
             fillQuad(item.quad, item.color);
             return;
         case DrawItem::Kind::Text:
-            if (item.text != nullptr) drawText(item.text->text, item.fontPixels, item.quad, item.color);
+            if (item.text != nullptr) drawText(item.text->text, item.fontPixels, item.quad, item.color, item.object);
             return;
     }
 }
@@ -203,11 +204,12 @@ void WorldRenderer::fillQuad(const Quad& quad, engine::Color color) {
     SDL_RenderGeometry(renderer_, nullptr, v, 4, indices, 6);
 }
 
-void WorldRenderer::drawText(const std::string& text, float pixels, const Quad& box, engine::Color color) {
+void WorldRenderer::drawText(const std::string& text, float pixels, const Quad& box, engine::Color color,
+                             const engine::GameObject* object) {
     const int px = static_cast<int>(std::lround(pixels));
-    if (px < 4) return;
+    if (px < TextCache::kMinPixels) return;
     const float bw = box.width(), bh = box.height();
-    const TextCache::Rendered r = texts_.text(text, px, static_cast<int>(std::lround(bw)));
+    const TextCache::Rendered r = texts_.text(text, px, static_cast<int>(bw), static_cast<int>(bh));
     if (r.texture == nullptr) return;
     // The text's own rectangle, centred in the box and turned with it.
     const engine::Vec2 ux = bw > 0 ? engine::Vec2{box.ex.x / bw, box.ex.y / bw} : engine::Vec2{1, 0};
@@ -219,6 +221,7 @@ void WorldRenderer::drawText(const std::string& text, float pixels, const Quad& 
     q.ex = {ux.x * tw, ux.y * tw};
     q.ey = {uy.x * th, uy.y * th};
     copyQuad(r.texture, SDL_Rect{0, 0, r.width, r.height}, q, color, CopyHints{});
+    drawnTexts_.push_back({object, q, box, r.pixels});
 }
 
 bool WorldRenderer::readPixels(Pixels& out, std::string& error) {

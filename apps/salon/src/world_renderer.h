@@ -52,6 +52,15 @@ public:
     bool readPixels(Pixels& out, std::string& error);
 
     const DrawList& lastDrawList() const { return list_; }
+    // Every text of the last frame drawn, where it went (the overlay's labels
+    // with no object).
+    struct DrawnText {
+        const engine::GameObject* object = nullptr;
+        Quad quad;       // the rendered text's rectangle on the screen
+        Quad box;        // the box it was fitted into
+        int pixels = 0;  // its font size
+    };
+    const std::vector<DrawnText>& lastTexts() const { return drawnTexts_; }
     SpriteCache& sprites() { return sprites_; }
     TextCache& texts() { return texts_; }
     TurnCache& turns() { return turns_; }
@@ -67,7 +76,8 @@ private:
     void copyQuad(SDL_Texture* texture, const SDL_Rect& source, const Quad& quad, engine::Color color,
                   const CopyHints& hints);
     void fillQuad(const Quad& quad, engine::Color color);
-    void drawText(const std::string& text, float pixels, const Quad& box, engine::Color color);
+    void drawText(const std::string& text, float pixels, const Quad& box, engine::Color color,
+                  const engine::GameObject* object);
 
     SDL_Renderer* renderer_;
     NoticeBoard& notices_;
@@ -78,6 +88,7 @@ private:
     DrawListBuilder builder_;
     DrawList list_;
     std::vector<SpriteCache::Request> requests_;
+    std::vector<DrawnText> drawnTexts_;
 };
 
 }  // namespace frontend

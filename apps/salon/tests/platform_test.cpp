@@ -245,6 +245,7 @@ TEST(Sprites, AMissingSpriteFileIsSaidOnceAndNotDrawn) {
 TEST(PlatformServices, CursorUrlQuitAndOffline) {
     frontend::Options o = shapes();
     o.adsMode = "offline";
+    o.gate = false;  // web addresses open at once
     Harness h(o);
     ASSERT_TRUE(h.ok());
     EXPECT_FALSE(h.world().app().internetReachable());

@@ -12,12 +12,18 @@ namespace testing_support {
 
 std::filesystem::path fixtureContent() { return std::filesystem::path(SALON_FRONTEND_FIXTURES) / "content"; }
 
-frontend::Options shapes(int w, int h) {
+frontend::Options fixtureScene(const std::string& scene, int w, int h) {
     frontend::Options o;
     o.contentDirectory = fixtureContent();
-    o.scene = "Shapes";
+    o.scene = scene;
     o.width = w;
     o.height = h;
+    return o;
+}
+frontend::Options shapes(int w, int h) { return fixtureScene("Shapes", w, h); }
+frontend::Options gameScene(const std::string& scene, int w, int h) {
+    frontend::Options o = fixtureScene(scene, w, h);
+    o.contentDirectory = gameContent();
     return o;
 }
 std::filesystem::path gameContent() { return SALON_CONTENT_DIR; }
@@ -109,7 +115,7 @@ void Harness::frames(int n) {
 }
 
 const frontend::WorldRenderer::Pixels& Harness::capture() {
-    platform_->drawer().draw(world(), loop_->ads().shapes());
+    platform_->drawer().draw(world(), loop_->overlayShapes());
     std::string error;
     EXPECT_TRUE(platform_->drawer().readPixels(pixels_, error)) << error;
     return pixels_;
@@ -131,6 +137,25 @@ void Harness::mouse(bool down, float x, float y) {
     e.button.clicks = 1;
     e.button.x = static_cast<int>(x);
     e.button.y = static_cast<int>(y);
+    SDL_PushEvent(&e);
+}
+
+void Harness::clickOn(const std::string& name) {
+    engine::GameObject* o = world().find(name);
+    ASSERT_NE(o, nullptr) << name;
+    click(world().camera().worldToScreenPoint(o->transform().position()));
+}
+
+void Harness::finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    int w = 1, h = 1;
+    SDL_GetWindowSize(platform_->window(), &w, &h);
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x / static_cast<float>(w);  // fractions of the window
+    e.tfinger.y = y / static_cast<float>(h);
+    e.tfinger.windowID = SDL_GetWindowID(platform_->window());
     SDL_PushEvent(&e);
 }
 

@@ -22,6 +22,9 @@ std::filesystem::path gameContent();
 
 // Options that open the fixture scene "Shapes" in a w x h window.
 frontend::Options shapes(int w = 400, int h = 600);
+// Options that open a scene of the fixtures or of the game in a w x h window.
+frontend::Options fixtureScene(const std::string& scene, int w = 400, int h = 600);
+frontend::Options gameScene(const std::string& scene, int w, int h);
 
 // World point to screen pixel in the 400x600 fixture window (60 pixels a
 // unit, origin in the middle), shifted by a letterbox's left bar if any.
@@ -67,6 +70,15 @@ public:
 
     // Device events, in window coordinates.
     void mouse(bool down, float x, float y);
+    void click(engine::Vec2 p) {
+        mouse(true, p.x, p.y);
+        mouse(false, p.x, p.y);
+    }
+    // A click on the screen point of the active object of that name.
+    void clickOn(const std::string& name);
+    // A finger event (SDL_FINGERDOWN, SDL_FINGERMOTION, SDL_FINGERUP) at a
+    // point of the window.
+    void finger(Uint32 type, SDL_FingerID id, float x, float y);
     void key(bool down, SDL_Scancode code);
 
 private:

@@ -25,15 +25,18 @@ TEST(Options, Defaults) {
     EXPECT_EQ(o.adsMode, "fill");
     EXPECT_FALSE(o.frames.has_value());
     EXPECT_EQ(o.seed, 1u);
+    EXPECT_TRUE(o.gate);
 }
 
 TEST(Options, Every) {
     Options o;
     std::string error;
-    ASSERT_TRUE(frontend::parseOptions(
-        {"--scene", "SelectionScene", "--script", "s.txt", "--screenshot", "a.png", "--data-dir", "/tmp/d", "--content",
-         "/tmp/c", "--seed", "7", "--size", "800x600", "--fullscreen", "--offline", "--frames", "30", "--fast"},
-        o, error))
+    ASSERT_TRUE(
+        frontend::parseOptions({"--scene",    "SelectionScene", "--script",     "s.txt",     "--screenshot", "a.png",
+                                "--data-dir", "/tmp/d",         "--content",    "/tmp/c",    "--seed",       "7",
+                                "--size",     "800x600",        "--fullscreen", "--offline", "--frames",     "30",
+                                "--fast",     "--no-gate"},
+                               o, error))
         << error;
     EXPECT_EQ(o.scene, "SelectionScene");
     EXPECT_EQ(o.script, "s.txt");
@@ -47,6 +50,7 @@ TEST(Options, Every) {
     EXPECT_EQ(o.adsMode, "offline");
     EXPECT_EQ(o.frames, 30u);
     EXPECT_TRUE(o.fast);
+    EXPECT_FALSE(o.gate);
     // --ads picks the test networks' mode; --offline is --ads offline.
     ASSERT_TRUE(frontend::parseOptions({"--ads", "nofill"}, o, error)) << error;
     EXPECT_EQ(o.adsMode, "nofill");
@@ -143,6 +147,36 @@ TEST(Input, TheFirstFingerDrivesThePointer) {
     p.nextFrame(down, at);
     EXPECT_TRUE(down);
     EXPECT_FLOAT_EQ(at.x, 200);
+}
+
+// A finger resting on the screen does not keep the pointer for good: when
+// the finger that drives it lifts, the next one still down takes over, with a
+// press of its own where it is; the ones that lifted meanwhile are forgotten.
+TEST(Input, WhenTheFirstFingerLiftsTheNextStillDownTakesOver) {
+    PointerState p;
+    bool down = false;
+    engine::Vec2 at{};
+    const auto next = [&] {
+        p.nextFrame(down, at);
+        return std::pair{down, at.x};
+    };
+    p.fingerDown(1, {10, 10});    // a palm
+    p.fingerDown(2, {200, 200});  // the finger that taps
+    p.fingerDown(3, {300, 300});
+    p.fingerUp(3, {300, 300});  // came and went while the palm was down
+    EXPECT_EQ(next(), std::pair(true, 10.0f));
+    p.fingerMove(2, {210, 200});  // waits, but is followed
+    p.fingerUp(1, {15, 10});
+    EXPECT_EQ(next(), std::pair(false, 15.0f));  // the palm's release
+    EXPECT_EQ(next(), std::pair(true, 210.0f));  // finger 2 presses where it is now
+    p.fingerMove(2, {220, 200});
+    EXPECT_EQ(next(), std::pair(true, 220.0f));
+    p.mouseDown({1, 1});  // the mouse waits for the fingers
+    p.fingerUp(2, {225, 200});
+    EXPECT_EQ(next(), std::pair(false, 225.0f));
+    EXPECT_EQ(p.fingersDown(), 0u);
+    p.mouseDown({5, 5});
+    EXPECT_EQ(next(), std::pair(true, 5.0f));
 }
 
 TEST(Input, TheBackKeyIsHeldWhileDownAndAtLeastOneFrame) {

@@ -44,7 +44,9 @@ public:
 
 // A picture on the canvas. `fillAmount` is kept in [0, 1]; the bar fills left
 // to right. `size` is the rectangle in canvas units (before scale) and is also
-// the area a button on the same object reacts to.
+// the area a button on the same object reacts to. A raycast target takes the
+// presses on its rectangle (clicking a button on the same object), so nothing
+// beneath it gets them; decoration that must not block says false.
 class Image : public Component {
 public:
     static constexpr std::string_view kName = "Image";
@@ -52,6 +54,7 @@ public:
     Sprite sprite = nullptr;
     Color color{};
     bool enabled = true;
+    bool raycastTarget = true;
     Vec2 size{100.0f, 100.0f};
     bool filled = false;  // true: drawn clipped to fillAmount from the left
     float fillAmount() const { return fillAmount_; }
@@ -61,14 +64,32 @@ private:
     float fillAmount_ = 1.0f;
 };
 
+// The colour a button lays over its picture in each state: the front end
+// multiplies the image's colour (or, without an image, the text's) by it.
+struct ButtonColors {
+    Color normal{1.0f, 1.0f, 1.0f, 1.0f};
+    Color pressed{0.78f, 0.78f, 0.78f, 1.0f};
+    Color disabled{0.78f, 0.78f, 0.78f, 0.5f};
+};
+
+enum class ButtonState { Normal, Pressed, Disabled };
+
 // A tappable control. A click is a press and a release on the same button
-// while it is enabled and interactable. The hit area is the Image (or Text)
+// while it is enabled and interactable, with the button the topmost raycast
+// target under the pointer both times. The hit area is the Image (or Text)
 // rectangle of the same object.
 class Button : public Component {
 public:
     static constexpr std::string_view kName = "Button";
     using Component::Component;
     using ListenerId = std::uint32_t;
+
+    ButtonColors colors;
+    // Disabled while not enabled or not interactable; pressed while the
+    // pointer that pressed it is still down over it; normal otherwise.
+    ButtonState state() const;
+    // The colour of colors for state().
+    Color tint() const;
 
     // What a scene file bound the button to; kept for automation and traces.
     struct Binding {
@@ -111,6 +132,7 @@ public:
     float fontSize = 32.0f;  // in the units of the object's parent space
     Vec2 size{200.0f, 50.0f};
     bool enabled = true;
+    bool raycastTarget = true;  // as an Image's
 };
 
 // A sound player. A clip plays for its length unless it loops. Play and stop

@@ -134,6 +134,14 @@ public:
 
     // The object currently pressed by the pointer, if any.
     GameObject* pressedObject() const;
+    // The button pressed by the pointer while the pointer, still down, is over
+    // it (a release now would click it); nullptr otherwise.
+    GameObject* heldButton() const;
+    // What takes a press at this world point on the canvas: the topmost
+    // active image or text (in drawing order: depth-first, authored order)
+    // that is enabled, is a raycast target and contains the point, whether or
+    // not it is a button; nullptr when none does.
+    GameObject* canvasTargetAt(Vec2 worldPoint) const;
 
 private:
     friend class GameObject;
@@ -167,7 +175,6 @@ private:
     void flushDestroyed();
     void playOnStart(GameObject& object);
     GameObject* hitTestObject(Vec2 world) const;
-    GameObject* hitTestButton(Vec2 world) const;
     void deliverPointer(GameObject& object, int kind);
     void deliverContacts();
     bool contactDeliverable(const GameObject& receiver, const BoxCollider* collider, const GameObject& other) const;
@@ -206,6 +213,7 @@ private:
     bool pointerWasDown_ = false;
     Ref<GameObject> pressed_;
     Ref<GameObject> pressedButton_;
+    bool pressedButtonUnder_ = false;  // the pointer is over the pressed button
 };
 
 }  // namespace engine
