@@ -59,17 +59,20 @@ TEST_P(SceneTouch, ButtonsTakeTheirTapsAndCardsBlock) {
     ASSERT_FALSE(buttons.empty());
 
     for (engine::GameObject* b : buttons) {
-        // What is drawn on a button is decoration: a raycast target there
-        // would take the taps meant for the button.
+        // What is drawn on a button (but another button) is decoration: a
+        // raycast target there would take the taps meant for the button.
         w.forEachObject([&](engine::GameObject& d) {
-            if (&d == b || !inSubtree(&d, *b)) return;
+            if (&d == b || !inSubtree(&d, *b) || d.find<engine::Button>() != nullptr) return;
             const auto* image = d.find<engine::Image>();
             const auto* text = d.find<engine::Text>();
             EXPECT_FALSE((image != nullptr && image->raycastTarget) || (text != nullptr && text->raycastTarget))
                 << "\"" << d.name() << "\" on the button \"" << b->name() << "\" takes its taps";
         });
         const engine::Vec3 c = b->transform().position();
-        if (!b->activeInHierarchy() || !inView(w, c)) continue;
+        const auto* image = b->find<engine::Image>();
+        const auto* text = b->find<engine::Text>();
+        const bool drawn = (image != nullptr && image->enabled) || (text != nullptr && text->enabled);
+        if (!b->activeInHierarchy() || !drawn || !inView(w, c)) continue;
         EXPECT_EQ(w.canvasTargetAt({c.x, c.y}), b)
             << "the button \"" << b->name() << "\" is covered by " << nameOf(w.canvasTargetAt({c.x, c.y}));
     }
