@@ -27,7 +27,7 @@ struct OverlayShape;
 // (drawable pixels, origin top-left, y down).
 struct DeviceInput {
     bool quit = false;         // the window was closed
-    bool pointerDown = false;  // mouse button or first finger
+    bool pointerDown = false;  // mouse button, or the finger that drives the pointer
     engine::Vec2 pointer{};    // where it is
     bool backHeld = false;     // Escape or the Android back key, held
     int screenWidth = 1;       // the drawable size, which becomes the camera's screen
