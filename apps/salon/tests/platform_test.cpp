@@ -327,29 +327,6 @@ TEST(Text, WithoutAFontTextIsNotDrawnAndTheLogSaysSoOnce) {
     ::unsetenv("SALON_FONT");
 }
 
-TEST(Touch, TheFirstFingerTapsAButton) {
-    Harness h(shapes());
-    ASSERT_TRUE(h.ok());
-    h.frames(1);
-    const auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
-        SDL_Event e{};
-        e.type = type;
-        e.tfinger.touchId = 1;
-        e.tfinger.fingerId = id;
-        e.tfinger.x = x / 400.0f;  // fractions of the window
-        e.tfinger.y = y / 600.0f;
-        e.tfinger.windowID = SDL_GetWindowID(h.platform().window());
-        SDL_PushEvent(&e);
-    };
-    // A second finger elsewhere changes nothing.
-    finger(SDL_FINGERDOWN, 5, 200, 267);
-    finger(SDL_FINGERDOWN, 6, 20, 20);
-    finger(SDL_FINGERUP, 6, 20, 20);
-    finger(SDL_FINGERUP, 5, 200, 267);
-    h.frames(3);
-    EXPECT_EQ(h.log().count("probe playButton"), 1);
-}
-
 TEST(Sprites, ASizeOnAHalfPixelKeepsOneTextureAndSettles) {
     Harness h(shapes());
     ASSERT_TRUE(h.ok());

@@ -100,22 +100,43 @@ TEST(ButtonTints, PressedAndDisabledInTheDrawnFrame) {
     EXPECT_EQ(h.log().count("probe playButton"), 2);
 }
 
-// Shapes.json's button is at (200, 267). A finger resting elsewhere went down
-// first; the tapping finger waits for it, then takes the pointer over.
-TEST(Touch, TheSecondFingerTapsOnceTheFirstLifts) {
-    Harness h(shapes());
-    ASSERT_TRUE(h.ok());
-    h.frames(1);
-    h.finger(SDL_FINGERDOWN, 5, 20, 550);   // resting on nothing
-    h.finger(SDL_FINGERDOWN, 6, 200, 267);  // on the button
-    h.frames(3);
-    h.finger(SDL_FINGERUP, 5, 20, 550);
-    h.frames(3);
-    EXPECT_EQ(h.log().count("probe playButton"), 0);
-    EXPECT_TRUE(h.world().input().pointerDown()) << "the second finger holds the pointer";
-    h.finger(SDL_FINGERUP, 6, 200, 267);
-    h.frames(2);
-    EXPECT_EQ(h.log().count("probe playButton"), 1);
+// Shapes.json's button is at (200, 267). The finger that went down first
+// drives the pointer, whatever other fingers do; once it lifts, the next one
+// still down takes over (a hand resting on the screen does not block a tap).
+TEST(Touch, TheFirstFingerDownThenTheNextStillDown) {
+    struct Event {
+        Uint32 type;
+        SDL_FingerID id;
+        float x, y;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Event> events;  // a few frames after each
+    };
+    const Case cases[] = {
+        {"a second finger comes and goes elsewhere",
+         {{SDL_FINGERDOWN, 5, 200, 267},
+          {SDL_FINGERDOWN, 6, 20, 20},
+          {SDL_FINGERUP, 6, 20, 20},
+          {SDL_FINGERUP, 5, 200, 267}}},
+        {"a finger resting elsewhere lifts, the second taps",
+         {{SDL_FINGERDOWN, 5, 20, 550},
+          {SDL_FINGERDOWN, 6, 200, 267},
+          {SDL_FINGERUP, 5, 20, 550},
+          {SDL_FINGERUP, 6, 200, 267}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h(shapes());
+        ASSERT_TRUE(h.ok());
+        h.frames(1);
+        for (const Event& e : c.events) {
+            EXPECT_EQ(h.log().count("probe playButton"), 0) << "a click before the last finger lifted";
+            h.finger(e.type, e.id, e.x, e.y);
+            h.frames(3);
+        }
+        EXPECT_EQ(h.log().count("probe playButton"), 1);
+    }
 }
 
 // The title's rate and more-games buttons ask for the store pages; the
