@@ -158,5 +158,13 @@ TEST(Driver, TheExitPromptsPanelAndTheCardOverIt) {
     EXPECT_FALSE(logged(card, "nthng"));
 }
 
+// A button whose picture is hidden is not there for a finger: the make-up's
+// next button shows only when the make-up is done.
+TEST(Driver, TheMakeupsHiddenNextButtonTakesNoTap) {
+    const DriverRun run = runDriver("wait 1\ntap nextbtn\nwait 3\n", "--scene MakeupScene");
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(namesOf(run, "scene-request"), std::vector<std::string>{"MakeupScene"});
+}
+
 }  // namespace
 }  // namespace game
