@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <numbers>
 #include <string>
@@ -159,10 +160,22 @@ void ParticleSystem::simulate(float dt, World& world) {
         emitDt = remaining <= 0.0 ? 0.0f : std::min(dt, static_cast<float>(remaining));
     }
     emitTime_ += dt;
-    const float wanted = std::max(0.0f, emissionRate) * emitDt + emitCarry_;
-    int count = static_cast<int>(std::floor(wanted));
-    emitCarry_ = wanted - static_cast<float>(count);
-    count += pendingBurst_;
+    // Capped at the pool: no rate or burst, however large (or not finite),
+    // overflows the count; what the pool cannot take is dropped, as a full
+    // pool drops it.
+    const std::size_t pool = particles_.size();
+    const float rate = std::max(0.0f, emissionRate);  // NaN too
+    float wanted = emitDt > 0.0f ? rate * emitDt + emitCarry_ : emitCarry_;
+    if (!(wanted >= 0.0f)) wanted = 0.0f;
+    std::int64_t count = 0;
+    if (wanted < static_cast<float>(pool) + 1.0f) {
+        count = static_cast<std::int64_t>(std::floor(wanted));
+        emitCarry_ = wanted - static_cast<float>(count);
+    } else {
+        count = static_cast<std::int64_t>(pool);
+        emitCarry_ = 0.0f;
+    }
+    count = std::min<std::int64_t>(count + std::max(0, pendingBurst_), static_cast<std::int64_t>(pool));
     pendingBurst_ = 0;
     if (!looping && emitTime_ >= static_cast<double>(duration)) emitting_ = false;
     if (count <= 0) return;
@@ -170,7 +183,7 @@ void ParticleSystem::simulate(float dt, World& world) {
     const Vec3 origin = object().transform().position();
     constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
     size_t slot = 0;
-    for (int k = 0; k < count; ++k) {
+    for (std::int64_t k = 0; k < count; ++k) {
         while (slot < particles_.size() && particles_[slot].alive) ++slot;
         if (slot == particles_.size()) break;  // the pool is full
         Particle& p = particles_[slot];

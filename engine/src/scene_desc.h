@@ -4,6 +4,7 @@
 // prepare() produces and instantiate() builds. Nothing here touches a World
 // until buildScene.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -38,23 +39,32 @@ public:
 
 // ---- numbered copies (scene_repeat.cpp) --------------------------------------
 
+// Where an object is written: entry `index` of its parent site's "children",
+// or of the top-level "objects" when `parent` is -1. Sites keep this instead
+// of their JSON pointer, which is built only for a message: memory stays
+// linear in the file however deep the tree.
+struct Place {
+    int parent = -1;
+    std::uint32_t index = 0;
+};
+
 // One copy made by a "repeat" block.
 struct CopyFrame {
     int outer = -1;  // the copy this one lies inside, or -1
     int i = 0;
     int n = 0;
     int count = 0;
-    std::string objectPath;  // JSON pointer of the repeated object
+    Place place;  // of the repeated object
 };
 
 // One object of the expanded tree, in depth-first authored order.
 struct Site {
     const Json* node = nullptr;
-    std::string path;       // JSON pointer of the object as written
-    int parent = -1;        // index of the parent site
+    Place place;            // place.parent: index of the parent site
     int copy = -1;          // innermost copy frame, or -1
     bool repeated = false;  // this very object is a copy (its position is offset)
     Vec3 offset{};
+    int parent() const { return place.parent; }
 };
 
 struct Expansion {
@@ -64,11 +74,21 @@ struct Expansion {
 
 // Upper bound on the objects one scene file may expand to.
 inline constexpr std::size_t kMaxObjects = 100000;
+// Upper bound on how deep objects nest (a root is at level 1).
+inline constexpr int kMaxDepth = 256;
+// Upper bound on the particles all the pools of one scene may hold together
+// (the sum of every particle system's "max").
+inline constexpr std::int64_t kMaxSceneParticles = 1000000;
 
 // Expands `objects` (the top-level array) with its children and repeats.
-// Checks that every object is a JSON object, "children" arrays and "repeat"
-// blocks. Throws SceneError.
+// Checks that every object is a JSON object, "children" arrays, "repeat"
+// blocks, the depth and the number of objects. Throws SceneError.
 Expansion expandObjects(const Json& objects, const std::string& label);
+// The JSON pointer of an object as written ("/objects/4/children/0").
+std::string pathOf(const Expansion& expansion, Place place);
+inline std::string sitePath(const Expansion& expansion, int site) {
+    return pathOf(expansion, expansion.sites[static_cast<std::size_t>(site)].place);
+}
 // `text` with {i} and {n} replaced by the innermost copy's values.
 std::string substitute(std::string_view text, const Expansion& expansion, int copy);
 // " (in copy i=3, n=4 of /objects/4)" for errors, or "" outside copies.
@@ -80,6 +100,11 @@ std::optional<int> readInteger(std::string_view text);
 
 // "number 3", "string \"abc\"", "null", "true", "an array of 2 elements", ...
 std::string describeJson(const Json& value);
+// `text` in double quotes, shortened (shortText) when long.
+std::string quote(std::string_view text);
+// Whether `file` lies below `directory` (both already resolved: absolute,
+// without links, "." or "..").
+bool liesBelow(const std::filesystem::path& file, const std::filesystem::path& directory);
 [[noreturn]] void throwSceneError(const std::string& label, const std::string& path, const std::string& message,
                                   const std::string& suffix = {});
 

@@ -41,9 +41,18 @@ const JsonNode* JsonNode::find(std::string_view key) const {
     return nullptr;
 }
 
+std::string shortText(std::string_view text) {
+    if (text.size() <= kMaxEchoedBytes) return std::string(text);
+    std::size_t keep = kMaxEchoedBytes - 3;
+    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+    std::string out(text.substr(0, keep));
+    out += "...";
+    return out;
+}
+
 void appendPointer(std::string& path, std::string_view key) {
     path += '/';
-    for (char c : key) {
+    for (char c : shortText(key)) {
         if (c == '~')
             path += "~0";
         else if (c == '/')

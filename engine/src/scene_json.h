@@ -96,7 +96,15 @@ private:
     std::vector<std::unique_ptr<std::string>> overflow_;
 };
 
-// Appends a JSON-pointer segment (escaping '~' and '/').
+// Texts echoed in messages are cut to this many bytes: a key of megabytes
+// must not make a message of megabytes.
+inline constexpr std::size_t kMaxEchoedBytes = 60;
+// `text` itself when short enough, else its first bytes (never half a UTF-8
+// character) and "...", kMaxEchoedBytes in all.
+std::string shortText(std::string_view text);
+
+// Appends a JSON-pointer segment (escaping '~' and '/'), shortened like
+// shortText.
 void appendPointer(std::string& path, std::string_view key);
 
 }  // namespace engine::scene

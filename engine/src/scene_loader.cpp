@@ -116,6 +116,21 @@ std::unique_ptr<PreparedScene> SceneLoader::prepare(std::string_view name, Failu
         error = "scene \"" + std::string(name) + "\" not found (no file " + file.string() + ")";
         return nullptr;
     }
+    // Resolved through any symbolic links, the file must still lie in the
+    // scenes directory of the content.
+    std::filesystem::path root = std::filesystem::weakly_canonical(content_, ec);
+    std::filesystem::path resolved = ec ? std::filesystem::path() : std::filesystem::canonical(file, ec);
+    if (ec) {
+        failure = Failure::Invalid;
+        error = file.string() + ": cannot be resolved (" + ec.message() + ")";
+        return nullptr;
+    }
+    if (!scene::liesBelow(resolved, root / "scenes")) {
+        failure = Failure::Invalid;
+        error = file.string() + ": leads outside the scenes directory (through a symbolic link, to " +
+                resolved.string() + ")";
+        return nullptr;
+    }
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

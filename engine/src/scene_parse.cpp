@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/components.h"
 #include "engine/wav_info.h"
 #include "scene_desc.h"
 
@@ -33,10 +34,9 @@ std::string describeJson(const Json& v) {
         case Json::Type::Float:
             return "number " + v.numberText();
         case Json::Type::String: {
-            std::string s(v.str());
-            if (s.empty()) return "an empty string";
-            if (s.size() > 60) s = s.substr(0, 57) + "...";
-            return "string " + nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            if (v.str().empty()) return "an empty string";
+            return "string " +
+                   nlohmann::json(shortText(v.str())).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         }
         case Json::Type::Array:
             if (v.size() == 0) return "an empty array";
@@ -47,19 +47,28 @@ std::string describeJson(const Json& v) {
     return "nothing";
 }
 
+std::string quote(std::string_view text) {
+    std::string out = "\"";
+    out += shortText(text);
+    out += '"';
+    return out;
+}
+
+bool liesBelow(const std::filesystem::path& file, const std::filesystem::path& directory) {
+    auto f = file.begin();
+    for (auto d = directory.begin(); d != directory.end(); ++d, ++f) {
+        if (d->empty()) continue;  // a trailing separator
+        if (f == file.end() || *f != *d) return false;
+    }
+    return f != file.end();
+}
+
 void throwSceneError(const std::string& label, const std::string& path, const std::string& message,
                      const std::string& suffix) {
     throw SceneError(label + ": " + (path.empty() ? std::string("top level") : path) + ": " + message + suffix);
 }
 
 namespace {
-
-std::string quote(std::string_view s) {
-    std::string out = "\"";
-    out += s;
-    out += '"';
-    return out;
-}
 
 // Edit distance counting a swap of neighbours as one edit (optimal string
 // alignment), for "did you mean" hints.
@@ -80,12 +89,18 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
     return d[a.size() * w + b.size()];
 }
 
+// Words longer than this get no "did you mean": the distance costs the
+// product of the lengths, and a long word is no misspelling.
+constexpr std::size_t kMaxHintedWord = 40;
+
 // ", did you mean \"x\"?" when one candidate is close, else "".
 template <class Range>
 std::string didYouMean(std::string_view word, const Range& candidates) {
+    if (word.size() > kMaxHintedWord) return {};
     std::string_view best;
     std::size_t bestDistance = SIZE_MAX;
     for (std::string_view c : candidates) {
+        if (c.size() > kMaxHintedWord) continue;
         std::size_t d = editDistance(word, c);
         if (d < bestDistance) {
             bestDistance = d;
@@ -170,7 +185,6 @@ struct PendingClick {
     int object = -1;
     std::size_t entry = 0;
     int copy = -1;
-    std::string path;  // of the onClick entry
 };
 
 class Parser {
@@ -218,7 +232,7 @@ private:
     };
 
     std::string path() const {
-        std::string out = *base_;
+        std::string out = baseSite_ < 0 ? std::string() : sitePath(exp_, baseSite_);
         for (const Segment& s : segments_) {
             if (s.isIndex) {
                 out += '/';
@@ -234,8 +248,9 @@ private:
         throwSceneError(label_, path(), message, copySuffix(exp_, copy_));
     }
 
-    void at(const Site& site) {
-        base_ = &site.path;
+    void at(std::size_t k) {
+        const Site& site = exp_.sites[k];
+        baseSite_ = static_cast<int>(k);
         segments_.clear();
         copy_ = site.copy;
     }
@@ -384,10 +399,28 @@ private:
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec))
             fail("missing sprite file " + quote(name) + " (no file " + path.string() + ")");
+        staysInside(path, "sprites", "sprite", name);
         int index = static_cast<int>(desc_.sprites.size());
         desc_.sprites.push_back({name, std::move(path)});
         spriteIndex_.emplace(std::move(name), index);
         return {index};
+    }
+
+    // A content file, resolved through any symbolic links, must lie in its
+    // directory of the content: a link cannot lead a scene out of it.
+    void staysInside(const std::filesystem::path& file, std::string_view directory, std::string_view noun,
+                     const std::string& name) {
+        if (!contentRoot_) {
+            std::error_code ec;
+            std::filesystem::path root = std::filesystem::weakly_canonical(env_.contentDirectory, ec);
+            contentRoot_ = ec ? std::filesystem::absolute(env_.contentDirectory).lexically_normal() : root;
+        }
+        std::error_code ec;
+        std::filesystem::path resolved = std::filesystem::canonical(file, ec);
+        if (ec) fail(std::string(noun) + " file " + quote(name) + " cannot be resolved (" + ec.message() + ")");
+        if (!liesBelow(resolved, *contentRoot_ / directory))
+            fail(std::string(noun) + " file " + quote(name) + " leads outside the " + std::string(directory) +
+                 " directory (through a symbolic link, to " + resolved.string() + ")");
     }
 
     SpriteIndex spriteOrNull(const Json& v) { return sprite(v, true, "a sprite file name (string) or null"); }
@@ -406,6 +439,7 @@ private:
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec))
             fail("missing sound file " + quote(name) + " (no file " + path.string() + ")");
+        staysInside(path, "sounds", "sound", name);
         double length = 0.0;
         try {
             length = env_.soundLength(path);
@@ -500,10 +534,10 @@ private:
 
     void indexObject(std::size_t k) {
         const Site& site = exp_.sites[k];
-        at(site);
+        at(k);
         const Json& node = *site.node;
         ObjectDesc& o = desc_.objects.emplace_back();
-        o.parent = site.parent;
+        o.parent = site.parent();
         const Json* nameIt = node.find("name");
         if (nameIt == nullptr) fail("missing key \"name\" (every object needs a name)");
         {
@@ -519,7 +553,7 @@ private:
             auto [it, inserted] = ids_.emplace(id, static_cast<int>(k));
             if (!inserted) {
                 const Site& other = exp_.sites[static_cast<std::size_t>(it->second)];
-                fail("duplicate id " + quote(id) + " (already the id of the object at " + other.path +
+                fail("duplicate id " + quote(id) + " (already the id of the object at " + sitePath(exp_, it->second) +
                      copySuffix(exp_, other.copy) + ")");
             }
         }
@@ -559,11 +593,12 @@ private:
             {"children", skip<D>},  // the expansion
             {"repeat", skip<D>}};   // the expansion
         const Site& site = exp_.sites[k];
-        at(site);
+        at(k);
         object_ = k;
         ObjectDesc& o = desc_.objects[k];
         readKeys(*site.node, kKeys, o, "in an object", false);
         if (site.repeated) o.position = o.position.value_or(Vec3{}) + site.offset;
+        if (o.particles) countParticles(*o.particles);
     }
 
     SpriteRendererDesc spriteBlock(const Json& v) {
@@ -607,7 +642,7 @@ private:
         for (std::size_t e = 0; e < v.size(); ++e) {
             Seg g(*this, e);
             d.onClick.push_back(click(v[e]));
-            pending_.push_back({static_cast<int>(object_), e, copy_, path()});
+            pending_.push_back({static_cast<int>(object_), e, copy_});
         }
     }
 
@@ -677,6 +712,18 @@ private:
                                                {"order", into<&D::order, &Parser::integerIn<INT32_MIN, INT32_MAX>>},
                                                {"playOnStart", into<&D::playOnStart, &Parser::boolean>}};
         return block(v, "a particles", kKeys);
+    }
+
+    // Every pool is allocated whole when its system first plays: the sum of
+    // the pools is what a scene may cost, so it has a budget.
+    void countParticles(const ParticlesDesc& p) {
+        const int pool = p.max.value_or(ParticleSystem::kDefaultMaxParticles);
+        particles_ += pool;
+        if (particles_ <= kMaxSceneParticles) return;
+        Seg g(*this, "particles");
+        fail("the particle pools of the scene would hold " + std::to_string(particles_) + " particles, more than the " +
+             std::to_string(kMaxSceneParticles) + " a scene may have (this system's \"max\" is " +
+             std::to_string(pool) + (p.max ? "" : " by default") + ")");
     }
 
     ColliderDesc colliderBlock(const Json& v) {
@@ -766,7 +813,7 @@ private:
                 if ((masks_[static_cast<std::size_t>(target)] & maskOf(f.component)) == 0)
                     fail("expected a reference to an object carrying " + noun + ", found " + quote(ref) +
                          ", which has no \"" + std::string(blockKeyOf(f.component)) + "\" block (object at " +
-                         exp_.sites[static_cast<std::size_t>(target)].path + ")");
+                         sitePath(exp_, target) + ")");
                 return CompIndex{target, f.component};
             }
             case FieldKind::Sprite:
@@ -807,9 +854,11 @@ private:
     // ---- pass 3: click handlers, now that every object's behaviours are known ----
     void checkClicks() {
         for (const PendingClick& p : pending_) {
-            base_ = &p.path;
-            segments_.clear();
+            at(static_cast<std::size_t>(p.object));
             copy_ = p.copy;
+            Seg button(*this, "button");
+            Seg onClick(*this, "onClick");
+            Seg entry(*this, p.entry);
             ClickDesc& c = desc_.objects[static_cast<std::size_t>(p.object)].button->onClick[p.entry];
             const ObjectDesc& target = desc_.objects[static_cast<std::size_t>(c.target)];
             const BehaviourClass* owner = nullptr;
@@ -830,8 +879,7 @@ private:
                         list += b.cls->typeName + "." + h.name + (h.takesInt ? "(int)" : "()");
                         names.push_back(h.name);
                     }
-                std::string where = "object " + quote(target.name) + " (at " +
-                                    exp_.sites[static_cast<std::size_t>(c.target)].path + ")";
+                std::string where = "object " + quote(target.name) + " (at " + sitePath(exp_, c.target) + ")";
                 fail("unknown handler " + quote(c.handler) + ": no behaviour on " + where + " has it" +
                      (target.behaviours.empty() ? std::string(" (it has no behaviours)")
                       : list.empty()            ? std::string(" (its behaviours have no handlers)")
@@ -854,8 +902,9 @@ private:
     JsonDocument doc_;
     Expansion exp_;
     SceneDesc desc_;
-    const std::string empty_;
-    const std::string* base_ = &empty_;
+    int baseSite_ = -1;                                 // the object whose path starts path(); -1: the top level
+    std::optional<std::filesystem::path> contentRoot_;  // resolved, on first use
+    std::int64_t particles_ = 0;                        // the pools of the objects read so far
     std::vector<Segment> segments_;
     int copy_ = -1;
     std::size_t object_ = 0;  // the site being read in pass 2

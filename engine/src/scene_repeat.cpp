@@ -23,53 +23,65 @@ class Expander {
 public:
     Expander(const std::string& label, Expansion& out) : label_(label), out_(out) {}
 
-    void list(const Json& array, const std::string& path, int parent, int copy) {
-        if (!array.is_array()) fail(path, "expected an array of objects, found " + describeJson(array), copy);
+    // The objects of `array`: the top-level "objects" (parent -1) or the
+    // "children" of site `parent`, at nesting level `depth`.
+    void list(const Json& array, int parent, int copy, int depth) {
+        if (!array.is_array())
+            fail(listPath(parent), "expected an array of objects, found " + describeJson(array), copy);
+        if (array.size() > 0 && depth > kMaxDepth)
+            fail(pathOf(out_, {parent, 0}),
+                 "objects may be nested at most " + std::to_string(kMaxDepth) + " levels deep; this one is at level " +
+                     std::to_string(depth),
+                 copy);
         for (std::size_t k = 0; k < array.size(); ++k) {
-            std::string p = path;
-            p += '/';
-            p += std::to_string(k);
+            const Place place{parent, static_cast<std::uint32_t>(k)};
             const Json& node = array[k];
-            if (!node.is_object()) fail(p, "expected an object, found " + describeJson(node), copy);
+            if (!node.is_object()) fail(pathOf(out_, place), "expected an object, found " + describeJson(node), copy);
             const Json* rep = node.find("repeat");
             if (rep == nullptr) {
-                site(node, p, parent, copy, false, Vec3{});
+                site(node, place, copy, false, Vec3{}, depth);
                 continue;
             }
-            RepeatRule rule = repeat(*rep, p + "/repeat", copy);
+            RepeatRule rule = repeat(*rep, place, copy);
             for (int i = 0; i < rule.count; ++i) {
                 CopyFrame frame;
                 frame.outer = copy;
                 frame.i = i;
                 frame.n = rule.start + i;
                 frame.count = rule.count;
-                frame.objectPath = p;
-                out_.copies.push_back(std::move(frame));
+                frame.place = place;
+                out_.copies.push_back(frame);
                 int c = static_cast<int>(out_.copies.size()) - 1;
                 Vec3 offset = rule.step * static_cast<float>(i % rule.columns) +
                               rule.rowStep * static_cast<float>(i / rule.columns);
-                site(node, p, parent, c, true, offset);
+                site(node, place, c, true, offset, depth);
             }
         }
     }
 
 private:
-    void site(const Json& node, const std::string& path, int parent, int copy, bool repeated, Vec3 offset) {
+    std::string listPath(int parent) const {
+        return parent < 0 ? std::string("/objects") : sitePath(out_, parent) + "/children";
+    }
+
+    void site(const Json& node, Place place, int copy, bool repeated, Vec3 offset, int depth) {
         if (out_.sites.size() >= kMaxObjects)
-            fail(path, "the scene expands to more than " + std::to_string(kMaxObjects) + " objects", copy);
+            fail(pathOf(out_, place), "the scene expands to more than " + std::to_string(kMaxObjects) + " objects",
+                 copy);
         Site s;
         s.node = &node;
-        s.path = path;
-        s.parent = parent;
+        s.place = place;
         s.copy = copy;
         s.repeated = repeated;
         s.offset = offset;
-        out_.sites.push_back(std::move(s));
+        out_.sites.push_back(s);
         int index = static_cast<int>(out_.sites.size()) - 1;
-        if (const Json* ch = node.find("children")) list(*ch, path + "/children", index, copy);
+        // Bounded recursion: one level per nesting level, at most kMaxDepth.
+        if (const Json* ch = node.find("children")) list(*ch, index, copy, depth + 1);
     }
 
-    RepeatRule repeat(const Json& block, const std::string& path, int copy) {
+    RepeatRule repeat(const Json& block, Place place, int copy) {
+        const std::string path = pathOf(out_, place) + "/repeat";
         if (!block.is_object())
             fail(path, "expected a repeat block {\"count\": N, ...}, found " + describeJson(block), copy);
         RepeatRule rule;
@@ -94,8 +106,8 @@ private:
                 rule.rowStep = vec3(value, p, copy);
             } else {
                 fail(p,
-                     "unknown key \"" + std::string(key) +
-                         "\" in a repeat block (expected one of: count, start, step, columns, rowStep)",
+                     "unknown key " + quote(key) +
+                         " in a repeat block (expected one of: count, start, step, columns, rowStep)",
                      copy);
             }
         }
@@ -139,7 +151,23 @@ private:
 
 Expansion expandObjects(const Json& objects, const std::string& label) {
     Expansion out;
-    Expander(label, out).list(objects, "/objects", -1, -1);
+    Expander(label, out).list(objects, -1, -1, 1);
+    return out;
+}
+
+std::string pathOf(const Expansion& expansion, Place place) {
+    // From the object up to its root, then written root first.
+    std::vector<Place> chain;
+    for (Place p = place;; p = expansion.sites[static_cast<std::size_t>(p.parent)].place) {
+        chain.push_back(p);
+        if (p.parent < 0) break;
+    }
+    std::string out;
+    out.reserve(chain.size() * 12);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        out += it->parent < 0 ? "/objects/" : "/children/";
+        out += std::to_string(it->index);
+    }
     return out;
 }
 
@@ -168,7 +196,7 @@ std::string copySuffix(const Expansion& expansion, int copy) {
         if (!first) out += ", in ";
         first = false;
         out += "copy i=" + std::to_string(f.i) + ", n=" + std::to_string(f.n) + " of " + std::to_string(f.count) +
-               " made by the repeat of " + f.objectPath;
+               " made by the repeat of " + pathOf(expansion, f.place);
     }
     out += ')';
     return out;

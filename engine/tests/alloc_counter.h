@@ -18,9 +18,12 @@ public:
     AllocationCounter(const AllocationCounter&) = delete;
     AllocationCounter& operator=(const AllocationCounter&) = delete;
     std::uint64_t allocations() const;
+    // The bytes those allocations asked for, freed or not: a bound on the peak.
+    std::uint64_t bytes() const;
 
 private:
     std::uint64_t start_;
+    std::uint64_t startBytes_;
 };
 
 }  // namespace engine::testing

@@ -2,6 +2,7 @@
 // systems and box colliders.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -182,6 +183,39 @@ TEST(ParticleSystem, ParticlesMoveInWorldSpaceFromTheEmitter) {
     EXPECT_NEAR(p.position.x, 2.0f, 1e-5);
     EXPECT_NEAR(p.velocity.y, -0.5f, 1e-5);
     EXPECT_NEAR(p.position.y, 1.0f - 0.25f, 1e-5);
+}
+
+TEST(ParticleSystem, HugeRatesAndBurstsFillThePoolWithoutOverflowing) {
+    // A rate of 2e9 with a burst of 2147483647 once overflowed the count, and
+    // a rate of 1e30 the conversion of the wanted count to an integer.
+    struct Case {
+        const char* what;
+        float rate;
+        int burst;
+        int alive;
+    };
+    const Case cases[] = {
+        {"rate 2e9 and the largest burst", 2e9f, INT32_MAX, 64},
+        {"rate 1e30", 1e30f, 0, 64},
+        {"an infinite rate", std::numeric_limits<float>::infinity(), 0, 64},
+        {"the largest burst alone", 0.0f, INT32_MAX, 64},
+        {"a rate that is not a number", std::numeric_limits<float>::quiet_NaN(), 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        ParticleSystem& ps = world.createObject("storm").add<ParticleSystem>();
+        ps.maxParticles = 64;
+        ps.emissionRate = c.rate;
+        ps.burst = c.burst;
+        ps.lifetime = 100;
+        ps.looping = true;
+        ps.play();
+        for (int i = 0; i < 3; ++i) ps.simulate(1.0f / 60.0f, world);
+        int alive = 0;
+        for (const Particle& p : ps.particles()) alive += p.alive ? 1 : 0;
+        EXPECT_EQ(alive, c.alive);
+    }
 }
 
 TEST(ParticleSystem, EmitsAtItsRateForItsDuration) {

@@ -186,7 +186,8 @@ public:
     Color color{};
     Sprite sprite = nullptr;
     bool collides = false;
-    int maxParticles = 256;  // the pool is allocated once, at the first play
+    static constexpr int kDefaultMaxParticles = 256;
+    int maxParticles = kDefaultMaxParticles;  // the pool is allocated once, at the first play
     int sortingOrder = 0;
     bool playOnStart = false;
 
