@@ -39,7 +39,15 @@ int CaptureSink::count(std::string_view message) const {
 
 void Log::addSink(LogSink* sink) {
     if (sink == nullptr) return;
-    if (std::find(sinks_.begin(), sinks_.end(), sink) == sinks_.end()) sinks_.push_back(sink);
+    if (std::find(sinks_.begin(), sinks_.end(), sink) != sinks_.end()) return;
+    sinks_.push_back(sink);
+    for (size_t i = 0; holding_ && i < held_.size(); ++i) sink->write(held_[i].level, held_[i].message);
+}
+
+void Log::dropHeld() {
+    holding_ = false;
+    held_.clear();
+    held_.shrink_to_fit();
 }
 
 void Log::removeSink(LogSink* sink) {
@@ -53,6 +61,10 @@ void Log::removeSink(LogSink* sink) {
 }
 
 void Log::write(LogLevel level, std::string_view message) {
+    if (holding_ && std::none_of(sinks_.begin(), sinks_.end(), [](LogSink* s) { return s != nullptr; })) {
+        if (held_.size() < kMaxHeld) held_.push_back({level, std::string(message)});
+        return;
+    }
     // By index: a sink may remove itself (or add another) while writing.
     ++writing_;
     for (size_t i = 0; i < sinks_.size(); ++i)

@@ -1,6 +1,7 @@
 #include "engine/store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +27,10 @@ namespace engine {
 namespace {
 
 constexpr std::string_view kMagic = "salon-store 1 ";
-constexpr const char* kTempSuffix = ".tmp";
+// Temporary files are "store.dat.tmp-PID": each process writes its own.
+// Any "store.dat.tmp..." found by the owner of the directory at start-up is
+// left from a crash (or from an older game, "store.dat.tmp").
+constexpr std::string_view kTempPrefix = "store.dat.tmp";
 
 std::uint64_t fnv1a(std::string_view data) {
     std::uint64_t h = 0xcbf29ce484222325ull;
@@ -67,36 +71,6 @@ bool writeAll(int fd, std::string_view data) {
         data.remove_prefix(static_cast<size_t>(n));
     }
     return true;
-}
-
-// Reads the whole file. nullopt (and `error` set) when it cannot be read.
-std::optional<std::string> readFile(const std::filesystem::path& path, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot be opened: " + errnoText(errno);
-        return std::nullopt;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = "is not a regular file";
-        return std::nullopt;
-    }
-    std::string data;
-    char buf[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = "cannot be read: " + errnoText(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        data.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return data;
 }
 
 // Parses the file's text into `out`; returns what is wrong, or empty.
@@ -154,102 +128,243 @@ std::string serialise(const std::map<std::string, int, std::less<>>& values) {
     return text;
 }
 
+constexpr const char* kUntouched =
+    "it is left untouched and nothing will be written to it: the store starts empty, in memory only";
+
+std::string_view kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a regular file";
+}
+
+// What reading the file found.
+struct Reading {
+    enum class Outcome { Absent, Read, Corrupt, Untouchable } outcome = Outcome::Absent;
+    std::string text;
+    std::string problem;  // Corrupt: what is wrong; Untouchable: why it cannot be read
+};
+
+// Opens the file without following a link and without blocking (a FIFO
+// would block an ordinary open), and reads at most kMaxFileBytes + 1 bytes.
+Reading readStoreFile(int directoryFd, const std::filesystem::path& file) {
+    Reading r;
+    int fd = directoryFd >= 0
+                 ? ::openat(directoryFd, IntStore::kFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                 : ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        int err = errno;
+        if (err == ENOENT) return r;
+        r.outcome = Reading::Outcome::Untouchable;
+        r.problem = err == ELOOP ? "it is a symbolic link, which the store does not follow"
+                                 : "it cannot be opened: " + errnoText(err);
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        r.outcome = Reading::Outcome::Untouchable;
+        r.problem = "it cannot be examined: " + errnoText(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        r.outcome = Reading::Outcome::Untouchable;
+        r.problem = "it is " + std::string(kindOf(st.st_mode)) + ", not a regular file";
+    } else if (static_cast<std::uintmax_t>(st.st_size) > IntStore::kMaxFileBytes) {
+        r.outcome = Reading::Outcome::Corrupt;
+        r.problem = std::to_string(st.st_size) + " bytes, more than a store can be";
+    } else {
+        r.outcome = Reading::Outcome::Read;
+        char buf[8192];
+        while (r.text.size() <= IntStore::kMaxFileBytes) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                r.outcome = Reading::Outcome::Untouchable;
+                r.problem = "it cannot be read: " + errnoText(errno);
+                break;
+            }
+            if (n == 0) break;
+            r.text.append(buf, static_cast<size_t>(n));
+        }
+        if (r.outcome == Reading::Outcome::Read && r.text.size() > IntStore::kMaxFileBytes) {
+            r.outcome = Reading::Outcome::Corrupt;
+            r.problem = "more than " + std::to_string(IntStore::kMaxFileBytes) + " bytes, more than a store can be";
+        }
+    }
+    ::close(fd);
+    return r;
+}
+
 }  // namespace
+
+std::optional<IntStore::Values> IntStore::decode(std::string_view text, std::string& problem) {
+    Values values;
+    problem = parse(text, values);
+    if (!problem.empty()) return std::nullopt;
+    return values;
+}
+
+std::string IntStore::encode(const Values& values) { return serialise(values); }
 
 IntStore::IntStore(std::filesystem::path dataDirectory, Log* log) : directory_(std::move(dataDirectory)), log_(log) {
     if (directory_.empty()) return;  // memory only
     file_ = directory_ / kFileName;
-    std::error_code ec;
-    std::filesystem::create_directories(directory_, ec);
-    if (ec) report("store: cannot create the data directory " + directory_.string() + ": " + ec.message());
-    load();
+    open();
 }
 
-void IntStore::report(const std::string& message) const {
+IntStore::~IntStore() {
+    if (directoryFd_ >= 0) ::close(directoryFd_);  // and the lock with it
+}
+
+void IntStore::error(const std::string& message) const {
     if (log_ != nullptr) log_->error(message);
 }
 
-void IntStore::load() {
-    // A temporary file left by a crash between its write and the rename is
-    // incomplete by definition: the previous file is the truth.
+void IntStore::warning(const std::string& message) const {
+    if (log_ != nullptr) log_->warning(message);
+}
+
+void IntStore::open() {
     std::error_code ec;
-    std::filesystem::path temp = file_;
-    temp += kTempSuffix;
-    std::filesystem::remove(temp, ec);
-
-    if (!std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) return;  // never written
-
-    std::string problem;
-    std::map<std::string, int, std::less<>> loaded;
-    if (auto text = readFile(file_, problem)) problem = parse(*text, loaded);
-    if (problem.empty()) {
-        values_ = std::move(loaded);
+    std::filesystem::create_directories(directory_, ec);
+    if (ec) {
+        refusal_ = "the data directory cannot be created";
+        error("store: cannot create the data directory " + directory_.string() + " (" + ec.message() +
+              "): the store starts empty, in memory only");
         return;
     }
+    directoryFd_ = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd_ < 0) {
+        refusal_ = "the data directory cannot be opened";
+        error("store: cannot open the data directory " + directory_.string() + " (" + errnoText(errno) +
+              "); nothing will be written to it: changes are kept in memory only");
+        load(false);
+        return;
+    }
+    bool owner = true;
+    if (::flock(directoryFd_, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        if (err == EWOULDBLOCK) {
+            owner = false;
+            refusal_ = "another process is using the data directory";
+            warning("store: another process is using the data directory " + directory_.string() + "; " +
+                    file_.string() + " is read but nothing will be written to it: changes are kept in memory only");
+        } else {
+            warning("store: cannot lock the data directory " + directory_.string() + " (" + errnoText(err) +
+                    "); writing to it without a lock");
+        }
+    }
+    load(owner);
+}
 
-    // Corrupt or unreadable: move it aside and start empty.
-    std::filesystem::path aside;
+void IntStore::load(bool owner) {
+    if (owner) {
+        // A temporary file is incomplete by definition (a crash between its
+        // write and the rename): the previous file is the truth. Only the
+        // owner of the directory may clear them: another process's file may
+        // be in the middle of its write.
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(directory_, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.compare(0, kTempPrefix.size(), kTempPrefix) == 0) ::unlinkat(directoryFd_, name.c_str(), 0);
+        }
+    }
+
+    Reading r = readStoreFile(directoryFd_, file_);
+    if (r.outcome == Reading::Outcome::Read) {
+        std::string problem;
+        if (auto values = decode(r.text, problem)) {
+            values_ = std::move(*values);
+            return;
+        }
+        r.outcome = Reading::Outcome::Corrupt;
+        r.problem = problem;
+    }
+    const std::string what = "store: " + file_.string();
+    switch (r.outcome) {
+        case Reading::Outcome::Absent:
+        case Reading::Outcome::Read:
+            return;
+        case Reading::Outcome::Untouchable:
+            if (refusal_.empty()) refusal_ = "the file cannot be used";
+            error(what + " cannot be used (" + r.problem + "); " + kUntouched);
+            return;
+        case Reading::Outcome::Corrupt:
+            break;
+    }
+    if (!owner) {
+        error(what + " is corrupt (" + r.problem +
+              "); it is left untouched, as another process is using the data directory: the store starts empty, in "
+              "memory only");
+        return;
+    }
+    // Corrupt: moved aside (kept for whoever wants to look at it), and the
+    // store starts empty.
+    std::string aside;
+    std::error_code ec;
     for (int n = 1;; ++n) {
-        aside = file_;
-        aside += ".corrupt-" + std::to_string(n);
-        if (!std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) break;
+        aside = std::string(kFileName) + ".corrupt-" + std::to_string(n);
+        if (!std::filesystem::exists(std::filesystem::symlink_status(directory_ / aside, ec))) break;
     }
-    std::string where;
-    if (::rename(file_.c_str(), aside.c_str()) == 0) {
-        where = "moved it to " + aside.string();
-    } else {
-        where = "could not move it aside (" + errnoText(errno) + ")";
+    if (::renameat(directoryFd_, kFileName, directoryFd_, aside.c_str()) != 0) {
+        int err = errno;
+        refusal_ = "the file is corrupt and cannot be moved aside";
+        error(what + " is corrupt (" + r.problem + ") and cannot be moved aside (" + errnoText(err) + "); " +
+              kUntouched);
+        return;
     }
-    report("store: the file " + file_.string() + " is corrupt or unreadable (" + problem + "); " + where +
-           " and started with an empty store");
+    error(what + " is corrupt (" + r.problem + "); it was moved to " + (directory_ / aside).string() +
+          ", and the store starts empty");
 }
 
 void IntStore::persist() {
+    if (!refusal_.empty()) {
+        if (!refusalTold_)
+            warning("store: " + file_.string() + " is not written (" + refusal_ + "): changes are kept in memory only");
+        refusalTold_ = true;
+        return;
+    }
     const std::string text = serialise(values_);
-    std::filesystem::path temp = file_;
-    temp += kTempSuffix;
-
-    auto fail = [&](const std::string& step, int err) {
+    auto fail = [&](const std::string& why) {
         if (!writeFailed_)
-            report("store: cannot write " + file_.string() + " (" + step + ": " + errnoText(err) +
-                   "); the values are kept in memory only");
+            error("store: cannot write " + file_.string() + " (" + why +
+                  "); the file keeps its previous values, and the new ones are kept in memory only");
         writeFailed_ = true;
     };
+    if (text.size() > kMaxFileBytes)
+        return fail("the store would be " + std::to_string(text.size()) + " bytes, more than the " +
+                    std::to_string(kMaxFileBytes) + " a store may be");
 
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("open " + temp.string(), errno);
+    const std::string temp = std::string(kTempPrefix) + "-" + std::to_string(::getpid());
+    auto failStep = [&](const std::string& step, int err, bool unlinkTemp) {
+        if (unlinkTemp) ::unlinkat(directoryFd_, temp.c_str(), 0);
+        fail(step + ": " + errnoText(err));
+    };
+    int fd = ::openat(directoryFd_, temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return failStep("open " + (directory_ / temp).string(), errno, false);
     if (!writeAll(fd, text)) {
         int err = errno;
         ::close(fd);
-        ::unlink(temp.c_str());
-        return fail("write", err);
+        return failStep("write", err, true);
     }
     if (::fsync(fd) != 0) {
         int err = errno;
         ::close(fd);
-        ::unlink(temp.c_str());
-        return fail("fsync", err);
+        return failStep("fsync", err, true);
     }
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return fail("close", err);
-    }
-    if (::rename(temp.c_str(), file_.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return fail("rename", err);
-    }
-    int dirFd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return fail("open the directory", errno);
-    if (::fsync(dirFd) != 0) {
-        int err = errno;
-        ::close(dirFd);
-        return fail("fsync the directory", err);
-    }
-    ::close(dirFd);
+    if (::close(fd) != 0) return failStep("close", errno, true);
+    if (::renameat(directoryFd_, temp.c_str(), directoryFd_, kFileName) != 0) return failStep("rename", errno, true);
+    // The file is replaced: a failed sync of the directory only means the
+    // rename might not survive a power cut.
     ++writeCount_;
     writeFailed_ = false;
+    if (::fsync(directoryFd_) != 0) {
+        if (!syncFailed_)
+            warning("store: wrote " + file_.string() + ", but syncing its directory failed (" + errnoText(errno) +
+                    "): the change may be lost if the power fails");
+        syncFailed_ = true;
+        return;
+    }
+    syncFailed_ = false;
 }
 
 int IntStore::get(std::string_view key) const {

@@ -50,6 +50,7 @@ void World::runFrame(double now) {
     Index& ix = *index_;
     ix.inFrame = true;
     ++frame_;
+    if (frame_ == 1) log_.dropHeld();  // the hosts attached their sinks by now
     deltaTime_ = frame_ == 1 ? 0.0 : std::max(0.0, now - time_);
     time_ = now;
     sequences_.setClock(now, frame_);

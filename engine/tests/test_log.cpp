@@ -69,6 +69,41 @@ TEST(Log, SinkMayRemoveItselfWhileWriting) {
     EXPECT_EQ(after.lines().size(), 2u);
 }
 
+TEST(Log, LinesWrittenBeforeAnySinkWaitForTheFirstSinks) {
+    Log log;
+    log.error("store: corrupt");  // no sink yet: held
+    log.warning("second");
+    CaptureSink trace, stderrSink, late;
+    log.addSink(&trace);
+    log.info("with a sink");  // reaches the sinks there are, and is not held
+    log.addSink(&stderrSink);
+    for (const CaptureSink* sink : {&trace, &stderrSink}) {
+        ASSERT_GE(sink->lines().size(), 2u);
+        EXPECT_EQ(sink->lines()[0].level, LogLevel::Error);
+        EXPECT_EQ(sink->lines()[0].message, "store: corrupt");
+        EXPECT_EQ(sink->lines()[1].message, "second");
+    }
+    EXPECT_EQ(trace.lines().size(), 3u);
+    EXPECT_EQ(stderrSink.lines().size(), 2u);
+    ASSERT_EQ(log.held().size(), 2u);
+    log.dropHeld();
+    EXPECT_TRUE(log.held().empty());
+    log.addSink(&late);
+    EXPECT_TRUE(late.lines().empty());
+    log.removeSink(&trace);
+    log.removeSink(&stderrSink);
+    log.removeSink(&late);
+    log.info("lost");  // holding is over
+    EXPECT_TRUE(log.held().empty());
+}
+
+TEST(Log, AtMostSoManyLinesAreHeld) {
+    Log log;
+    for (std::size_t k = 0; k < Log::kMaxHeld + 10; ++k) log.info("line " + std::to_string(k));
+    EXPECT_EQ(log.held().size(), Log::kMaxHeld);
+    EXPECT_EQ(log.held().front().message, "line 0");
+}
+
 TEST(Random, DeterministicPerSeed) {
     Random a(42), b(42), c(43);
     for (int i = 0; i < 100; ++i) {

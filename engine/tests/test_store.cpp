@@ -6,11 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 
 #include "engine/log.h"
 #include "engine/store.h"
+#include "engine/world.h"
 
 namespace engine {
 namespace {
@@ -41,6 +44,13 @@ protected:
     static void write(const fs::path& p, const std::string& text) {
         std::ofstream out(p, std::ios::binary | std::ios::trunc);
         out << text;
+    }
+    // The log, as "level: message" lines.
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        for (const auto& line : capture.lines())
+            out.push_back(std::string(logLevelName(line.level)) + ": " + line.message);
+        return out;
     }
     int errors() const {
         int n = 0;
@@ -199,14 +209,283 @@ TEST_F(StoreTest, TruncatedAndDamagedFilesAreCorrupt) {
     }
 }
 
-TEST_F(StoreTest, UnreadableFileIsMovedAside) {
-    fs::create_directories(file());  // a directory where the file should be
+TEST_F(StoreTest, WhatIsNotARegularFileIsLeftUntouchedAndNotWrittenOver) {
+    // A FIFO once hung the start (opened before it was checked); a directory
+    // was moved aside; a link was followed. Now each is left as it is, and
+    // the game plays on from memory.
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::string reason;
+        fs::file_type type;
+    };
+    const std::string elsewhere = IntStore::encode({{"lockbtn", 1}});
+    const Case cases[] = {
+        {"a directory", [](const fs::path& f) { fs::create_directories(f); }, "it is a directory, not a regular file",
+         fs::file_type::directory},
+        {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
+         "it is a FIFO, not a regular file", fs::file_type::fifo},
+        {"a link to a store",
+         [&](const fs::path& f) {
+             write(f.parent_path() / "elsewhere.dat", elsewhere);
+             fs::create_symlink(f.parent_path() / "elsewhere.dat", f);
+         },
+         "it is a symbolic link, which the store does not follow", fs::file_type::symlink},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make(file());
+        capture.clear();
+        {
+            IntStore store(dir, &log);
+            EXPECT_EQ(store.get("lockbtn"), 0);
+            EXPECT_FALSE(store.writable());
+            store.set("lockbtn", 1);
+            store.set("load", 1);
+            EXPECT_EQ(store.get("lockbtn"), 1);  // in memory
+            EXPECT_EQ(store.writeCount(), 0u);
+        }
+        EXPECT_EQ(lines(), (std::vector<std::string>{
+                               "error: store: " + file().string() + " cannot be used (" + c.reason +
+                                   "); it is left untouched and nothing will be written to it: the store starts "
+                                   "empty, in memory only",
+                               "warning: store: " + file().string() +
+                                   " is not written (the file cannot be used): changes are kept in memory only"}));
+        EXPECT_EQ(fs::symlink_status(file()).type(), c.type);
+        EXPECT_FALSE(fs::exists(dir / "store.dat.corrupt-1"));
+    }
+    EXPECT_EQ(read(dir / "elsewhere.dat"), elsewhere);
+}
+
+// Runs `body` as a user that file permissions apply to: as it is, or, when
+// the tests run as root (who reads anything), in a child process that gave
+// up root. What `body` returns comes back as text; nullopt when root could
+// not be given up.
+std::optional<std::string> unprivileged(const std::function<std::string()>& body) {
+    if (::geteuid() != 0) return body();
+    int out[2];
+    if (::pipe(out) != 0) return std::nullopt;
+    pid_t child = ::fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        ::close(out[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(77);
+        const std::string text = body();
+        std::size_t done = 0;
+        while (done < text.size()) {
+            ssize_t n = ::write(out[1], text.data() + done, text.size() - done);
+            if (n <= 0) ::_exit(1);
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return text;
+}
+
+// Opens a store on `dir`, changes one key, and tells what happened: the
+// log lines, then the value read.
+std::string openAndChange(const fs::path& dir) {
+    Log log;
+    CaptureSink capture;
+    log.addSink(&capture);
+    std::string report;
+    {
+        IntStore store(dir, &log);
+        report = "read " + std::to_string(store.get("lockbtn")) + "\n";
+        store.set("lockbtn", 2);
+    }
+    for (const auto& line : capture.lines())
+        report += std::string(logLevelName(line.level)) + ": " + line.message + "\n";
+    return report;
+}
+
+TEST_F(StoreTest, AnUnreadableFileOrDirectoryIsLeftUntouched) {
+    // An unreadable file was once taken for corrupt: moved aside, and the
+    // next write made a store without the unlocks.
+    const std::string unlocks = IntStore::encode({{"lockbtn", 1}});
+    const std::string keep =
+        "it is left untouched and nothing will be written to it: the store starts empty, in "
+        "memory only";
+    fs::create_directories(dir);
+    fs::permissions(dir, fs::perms::all);  // others may write: only the store's own choice keeps the file
+    write(file(), unlocks);
+    fs::permissions(file(), fs::perms::none);
+    auto report = unprivileged([&] { return openAndChange(dir); });
+    if (!report) GTEST_SKIP() << "cannot run as a user without root's rights";
+    EXPECT_EQ(*report,
+              "read 0\n"
+              "error: store: " +
+                  file().string() + " cannot be used (it cannot be opened: Permission denied); " + keep +
+                  "\n"
+                  "warning: store: " +
+                  file().string() + " is not written (the file cannot be used): changes are kept in memory only\n");
+    fs::permissions(file(), fs::perms::owner_read);
+    EXPECT_EQ(read(file()), unlocks);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(dir, fs::perms::none);
+    report = unprivileged([&] { return openAndChange(dir); });
+    fs::permissions(dir, fs::perms::owner_all);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(*report,
+              "read 0\n"
+              "error: store: cannot open the data directory " +
+                  dir.string() +
+                  " (Permission denied); nothing will be written to it: changes are kept in memory only\n"
+                  "error: store: " +
+                  file().string() + " cannot be used (it cannot be opened: Permission denied); " + keep +
+                  "\n"
+                  "warning: store: " +
+                  file().string() +
+                  " is not written (the data directory cannot be opened): changes are kept in memory only\n");
+    EXPECT_EQ(read(file()), unlocks);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(StoreTest, AnOversizedFileIsCorruptWithoutBeingRead) {
+    // A 3 GB sparse file was once read whole before it was called corrupt.
+    fs::create_directories(dir);
+    { std::ofstream out(file(), std::ios::binary); }
+    fs::resize_file(file(), 3ull << 30);
     IntStore store(dir, &log);
-    EXPECT_EQ(errors(), 1);
-    EXPECT_TRUE(fs::is_directory(dir / "store.dat.corrupt-1"));
-    store.set("k", 3);
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{"error: store: " + file().string() +
+                                        " is corrupt (3221225472 bytes, more than a store can be); it was "
+                                        "moved to " +
+                                        (dir / "store.dat.corrupt-1").string() + ", and the store starts empty"}));
+    EXPECT_EQ(fs::file_size(dir / "store.dat.corrupt-1"), 3ull << 30);
+    EXPECT_TRUE(store.writable());
+}
+
+TEST_F(StoreTest, AWriteThatWouldPassTheSizeCapIsRefused) {
+    {
+        IntStore store(dir, &log);
+        store.set("load", 1);
+        const std::string big(IntStore::kMaxFileBytes, 'k');
+        store.set(big, 1);
+        EXPECT_EQ(store.get(big), 1);
+        const std::size_t size = IntStore::encode({{"load", 1}, {big, 1}}).size();
+        EXPECT_EQ(lines(), (std::vector<std::string>{"error: store: cannot write " + file().string() +
+                                                     " (the store would be " + std::to_string(size) +
+                                                     " bytes, more than the 1048576 a store may be); the file keeps "
+                                                     "its previous values, and the new ones are kept in memory only"}));
+    }
     IntStore again(dir, &log);
-    EXPECT_EQ(again.get("k"), 3);
+    EXPECT_EQ(again.get("load"), 1);
+    EXPECT_EQ(lines().size(), 1u);
+}
+
+TEST_F(StoreTest, ASecondStoreOnTheDirectoryReadsAndNeverWrites) {
+    IntStore first(dir, &log);
+    first.set("lockbtn1", 1);
+    EXPECT_TRUE(first.writable());
+    // Another process's temporary file, mid-write: not the second one's to clear.
+    write(dir / "store.dat.tmp-999999", "salon-store 1 1");
+    {
+        IntStore second(dir, &log);
+        EXPECT_FALSE(second.writable());
+        EXPECT_EQ(second.get("lockbtn1"), 1);
+        second.set("other", 5);
+        second.set("other", 6);
+        EXPECT_EQ(second.get("other"), 6);
+        EXPECT_EQ(second.writeCount(), 0u);
+        first.set("lockbtn2", 1);
+        EXPECT_EQ(lines(), (std::vector<std::string>{
+                               "warning: store: another process is using the data directory " + dir.string() + "; " +
+                                   file().string() +
+                                   " is read but nothing will be written to it: changes are kept "
+                                   "in memory only",
+                               "warning: store: " + file().string() +
+                                   " is not written (another process is using the data directory): changes are kept "
+                                   "in memory only"}));
+        EXPECT_TRUE(fs::exists(dir / "store.dat.tmp-999999"));
+    }
+    std::string problem;
+    auto values = IntStore::decode(read(file()), problem);
+    ASSERT_TRUE(values) << problem;
+    EXPECT_EQ(*values, (IntStore::Values{{"lockbtn1", 1}, {"lockbtn2", 1}}));
+}
+
+TEST_F(StoreTest, TwoProcessesNeverTearTheFile) {
+    // Two processes once shared one temporary file and took no lock: a
+    // reader saw torn files and keys were lost. Now the first to open the
+    // directory writes and the other only reads, whatever the timing.
+    fs::create_directories(dir);
+    constexpr int kWrites = 150;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        children[c] = ::fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            ::close(ready[0]);
+            ::close(go[1]);
+            IntStore store(dir, nullptr);
+            char byte = 1;
+            if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 0) ::_exit(1);
+            for (int i = 1; i <= kWrites; ++i) store.set("writer" + std::to_string(c), i);
+            ::_exit(store.writable() ? 10 : 11);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+    }
+    ::close(go[0]);
+    ::close(go[1]);  // both start writing now
+    int torn = 0;
+    int reads = 0;
+    int exited = 0;
+    int codes[2] = {0, 0};
+    while (exited < 2) {
+        if (fs::exists(file())) {
+            std::string problem;
+            ++reads;
+            if (!IntStore::decode(read(file()), problem)) ++torn;
+        }
+        for (int c = 0; c < 2; ++c) {
+            int status = 0;
+            if (codes[c] == 0 && ::waitpid(children[c], &status, WNOHANG) == children[c]) {
+                codes[c] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                ++exited;
+            }
+        }
+    }
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    ASSERT_EQ(codes[0] + codes[1], 21) << codes[0] << " " << codes[1];  // one writer (10), one reader (11)
+    const int owner = codes[0] == 10 ? 0 : 1;
+    std::string problem;
+    auto values = IntStore::decode(read(file()), problem);
+    ASSERT_TRUE(values) << problem;
+    EXPECT_EQ(*values, (IntStore::Values{{"writer" + std::to_string(owner), kWrites}}));
+}
+
+TEST_F(StoreTest, ItsLinesReachTheSinksAWorldGetsAfterwards) {
+    fs::create_directories(dir);
+    write(file(), "damaged");
+    WorldOptions options;
+    options.dataDirectory = dir;
+    World world(options);  // reads the store before any sink is attached
+    world.log().addSink(&capture);
+    EXPECT_EQ(
+        lines(),
+        (std::vector<std::string>{"error: store: " + file().string() + " is corrupt (bad header); it was moved to " +
+                                  (dir / "store.dat.corrupt-1").string() + ", and the store starts empty"}));
+    world.log().removeSink(&capture);
 }
 
 TEST_F(StoreTest, CrashBetweenTempWriteAndRenameLosesNothing) {
