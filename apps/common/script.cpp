@@ -11,11 +11,13 @@ namespace apps {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// A carriage return (a line ending written on another system) is a blank
+// like any other, also before a '#'.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (isBlank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -309,6 +311,14 @@ bool parseScript(std::string_view text, Script& script, ScriptError& error, cons
 
 bool readScriptFile(const std::filesystem::path& file, Script& script, ScriptError& error,
                     const std::vector<ExtraCommand>& extras) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error.line = 0;
+        error.message = std::filesystem::is_directory(status) ? "the script is a directory, not a file"
+                                                              : "the script is not a regular file";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error.line = 0;

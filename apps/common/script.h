@@ -17,7 +17,7 @@
 //     until-log Grid call      # the rest of the line; a last word that reads as a number is the limit
 //     dump playbtn             # the target's state into the trace (no frame)
 //
-// Words are separated by blanks (spaces or tabs). A TARGET is the rest of the
+// Words are separated by blanks (spaces, tabs or carriage returns). A TARGET is the rest of the
 // line, so object names may contain blanks ("Scene Comp_snd"); `drag` takes
 // its optional FRAMES from the last word when that word is an integer.
 // Numbers are plain decimals ("2", "0.5", "-1.25"); counts are integers.
@@ -87,7 +87,8 @@ struct ExtraCommand {
 bool parseScript(std::string_view text, Script& script, ScriptError& error,
                  const std::vector<ExtraCommand>& extras = {});
 
-// Reads and parses a script file.
+// Reads and parses a script file, which must be a regular file (a link to
+// one is followed).
 bool readScriptFile(const std::filesystem::path& file, Script& script, ScriptError& error,
                     const std::vector<ExtraCommand>& extras = {});
 

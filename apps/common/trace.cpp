@@ -47,12 +47,11 @@ size_t utf8Length(std::string_view s, size_t i) {
 
 }  // namespace
 
-Trace::Trace(std::FILE* out) : out_(out) { line_.reserve(512); }
+Trace::Trace(std::FILE* out, std::string name) : out_(out), name_(std::move(name)) { line_.reserve(512); }
 
 Trace::~Trace() {
     detach();
-    flush();
-    if (ownsFile_ && out_ != nullptr) std::fclose(out_);
+    finish();
 }
 
 std::unique_ptr<Trace> Trace::open(const std::filesystem::path& file, std::string& error) {
@@ -62,7 +61,7 @@ std::unique_ptr<Trace> Trace::open(const std::filesystem::path& file, std::strin
         error = "cannot open the trace file " + file.string() + ": " + std::strerror(errno);
         return nullptr;
     }
-    auto trace = std::make_unique<Trace>(f);
+    auto trace = std::make_unique<Trace>(f, file.string());
     trace->ownsFile_ = true;
     return trace;
 }
@@ -81,8 +80,19 @@ void Trace::detach() {
     world_ = nullptr;
 }
 
+void Trace::failed(int err) {
+    if (writeError_.empty()) writeError_ = "cannot write the trace to " + name_ + ": " + std::strerror(err);
+}
+
 void Trace::flush() {
-    if (out_ != nullptr) std::fflush(out_);
+    if (out_ != nullptr && std::fflush(out_) != 0) failed(errno);
+}
+
+bool Trace::finish() {
+    flush();
+    if (ownsFile_ && out_ != nullptr && std::fclose(out_) != 0) failed(errno);
+    if (ownsFile_) out_ = nullptr;
+    return ok();
 }
 
 // --- the line writer --------------------------------------------------------
@@ -105,7 +115,8 @@ void Trace::begin(std::string_view event) {
 
 void Trace::end() {
     line_ += "}\n";
-    std::fwrite(line_.data(), 1, line_.size(), out_);
+    if (out_ == nullptr) return;  // finished
+    if (std::fwrite(line_.data(), 1, line_.size(), out_) != line_.size()) failed(errno);
     ++events_;
 }
 

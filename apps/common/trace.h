@@ -49,8 +49,9 @@ namespace apps {
 
 class Trace : public engine::WorldObserver, public engine::LogSink {
 public:
-    // Writes to `out`, which the trace does not close.
-    explicit Trace(std::FILE* out);
+    // Writes to `out`, which the trace does not close; `name` names it in
+    // messages.
+    explicit Trace(std::FILE* out, std::string name = "standard output");
     ~Trace() override;  // flushes, detaches, closes a file opened by open()
     Trace(const Trace&) = delete;
     Trace& operator=(const Trace&) = delete;
@@ -78,6 +79,13 @@ public:
     void state(const engine::GameObject& object);
 
     void flush();
+    // Flushes and closes a file opened by open(); nothing is written after.
+    // False when any write, the flush or the close failed.
+    bool finish();
+    // Whether every write so far reached the stream; writeError() is the
+    // first failure ("cannot write the trace to FILE: No space left on device").
+    bool ok() const { return writeError_.empty(); }
+    const std::string& writeError() const { return writeError_; }
     // Events written so far (for tests and the runner).
     std::uint64_t eventCount() const { return events_; }
 
@@ -110,7 +118,11 @@ private:
         string(value);
     }
 
+    void failed(int err);
+
     std::FILE* out_;
+    std::string name_;
+    std::string writeError_;
     bool ownsFile_ = false;
     engine::World* world_ = nullptr;
     std::string line_;

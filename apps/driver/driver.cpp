@@ -55,6 +55,10 @@ int run(const DriverOptions& options, apps::Trace& trace, apps::Script script,
     engine::World& world = session.world();
 
     trace.attach(world);
+    // What the world found before anything could listen (the store's
+    // findings) goes to standard error as well as to the trace.
+    for (const engine::Log::HeldLine& line : world.log().held())
+        if (line.level != engine::LogLevel::Info) printError(line.message);
     LastError lastError;
     world.log().addSink(&lastError);
     struct Detach {
@@ -81,7 +85,7 @@ int run(const DriverOptions& options, apps::Trace& trace, apps::Script script,
         return 3;
     }
 
-    while (stopSignal == 0 && runner.beforeFrame()) {
+    while (stopSignal == 0 && trace.ok() && runner.beforeFrame()) {
         world.runFrame(runner.frameTime());
         runner.afterFrame();
     }
@@ -95,6 +99,14 @@ int run(const DriverOptions& options, apps::Trace& trace, apps::Script script,
     if (!runner.error().empty()) printError(runner.error());
     trace.flush();
     return runner.exitCode();
+}
+
+// A trace that could not be written whole fails the run (exit code 5) unless
+// it failed for another reason first; standard error says so either way.
+int finishTrace(apps::Trace& trace, int code) {
+    if (trace.finish()) return code;
+    printError(trace.writeError());
+    return code == 0 ? 5 : code;
 }
 
 }  // namespace
@@ -123,9 +135,8 @@ int runDriver(int argc, char** argv, const std::function<void(engine::BehaviourR
     }
     auto argumentError = [&](const std::string& message) {
         trace->error(message);
-        trace->flush();
         printError(message);
-        return 2;
+        return finishTrace(*trace, 2);
     };
 
     apps::Script script;
@@ -149,13 +160,12 @@ int runDriver(int argc, char** argv, const std::function<void(engine::BehaviourR
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
     try {
-        return run(options, *trace, std::move(script), extraRegistration);
+        return finishTrace(*trace, run(options, *trace, std::move(script), extraRegistration));
     } catch (const std::exception& e) {
         std::string message = std::string("internal error: ") + e.what();
         trace->error(message);
-        trace->flush();
         printError(message);
-        return 4;
+        return finishTrace(*trace, 4);
     }
 }
 

@@ -15,11 +15,14 @@ namespace driver {
 // returns its exit code:
 //   0 done (the script, then the trailing frames; or the game quit)
 //   1 an until-* limit passed, a target was not found
-//   2 bad arguments, an unreadable or bad script (before any frame runs)
+//   2 bad arguments, an unreadable or bad script, a script that is not a
+//     regular file (before any frame runs)
 //   3 a scene failed to load: the first scene (missing or invalid), or a
 //     later load whose failure is Invalid (a later NotFound load is only
 //     logged by the engine and the game goes on)
 //   4 an internal error (an exception escaped the engine)
+//   5 the trace could not be written or flushed (the run stops at the first
+//     failed write; an earlier failure keeps its own code)
 //   128+N stopped by signal N (SIGINT, SIGTERM); the data directory is still cleaned up
 // `extraRegistration` registers behaviours beyond the game's.
 int runDriver(int argc, char** argv, const std::function<void(engine::BehaviourRegistry&)>& extraRegistration = {});

@@ -39,7 +39,7 @@ std::string_view usage() {
            "  --ads-delay S   seconds of game time from an ad load to its answer (default 1)\n"
            "  --video-result R  what network B reports for a shown video: finished (default), skipped, failed\n"
            "exit codes: 0 done; 1 an until-* limit passed or a target was not found;\n"
-           "            2 bad arguments or script; 3 a scene failed to load\n";
+           "            2 bad arguments or script; 3 a scene failed to load; 5 the trace could not be written\n";
 }
 
 ParseResult parseOptions(std::span<const std::string_view> args, DriverOptions& o, std::string& error) {

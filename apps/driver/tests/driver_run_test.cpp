@@ -2,6 +2,7 @@
 // behaviours in fixture_app/): traces checked event by event, exit codes.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -328,12 +329,34 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScript{"shot a.png\n", "line 1: unknown command \"shot\""}));
 
 TEST(DriverArgs, UnreadableScriptExitsTwo) {
-    RunRequest request;
-    request.args = {"--script", "/nonexistent/salon/script.txt"};
-    RunResult r = drivertest::run(request);
-    EXPECT_EQ(r.exitCode, 2);
-    ASSERT_EQ(r.of("error").size(), 1u);
-    EXPECT_EQ(r.of("error")[0]["msg"], "/nonexistent/salon/script.txt: cannot read the script file");
+    // A directory once ran as an empty script, exit 0; a FIFO would wait for
+    // a writer.
+    drivertest::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent/salon/script.txt", "cannot read the script file"},
+        {dir.path().string(), "the script is a directory, not a file"},
+        {(dir / "fifo").string(), "the script is not a regular file"},
+    };
+    for (const auto& [script, message] : cases) {
+        SCOPED_TRACE(script);
+        RunRequest request;
+        request.args = {"--script", script};
+        RunResult r = drivertest::run(request);
+        EXPECT_EQ(r.exitCode, 2);
+        ASSERT_EQ(r.of("error").size(), 1u);
+        EXPECT_EQ(r.of("error")[0]["msg"], script + ": " + message);
+        EXPECT_NE(r.err.find("salon-driver: " + script + ": " + message), std::string::npos) << r.err;
+    }
+}
+
+TEST(DriverArgs, ATraceThatCannotBeWrittenExitsFive) {
+    // Write errors of the trace were once ignored, exit 0.
+    RunResult r = runScript("tap bumpbtn\nframes 600\n", {"--trace", "/dev/full"});
+    EXPECT_EQ(r.exitCode, 5);
+    EXPECT_NE(r.err.find("salon-driver: cannot write the trace to /dev/full: No space left on device"),
+              std::string::npos)
+        << r.err;
 }
 
 class DriverBadArgs : public ::testing::TestWithParam<std::vector<std::string>> {};
@@ -483,6 +506,20 @@ TEST(DriverData, DefaultDataDirectoryIsRemovedAtExit) {
     RunResult again = drivertest::run(request);
     EXPECT_EQ(again.of("store").at(0)["value"], 1);
     EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+}
+
+TEST(DriverData, WhatTheStoreFindsReachesTheTraceAndStandardError) {
+    // Found while the world is made, before the trace is attached: it once
+    // reached nobody.
+    drivertest::TempDir data;
+    std::ofstream(data / "store.dat") << "not a store";
+    RunResult r = runScript("tap bumpbtn\n", {"--data-dir", data.path().string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string line = "store: " + (data / "store.dat").string() + " is corrupt (bad header); it was moved to " +
+                             (data / "store.dat.corrupt-1").string() + ", and the store starts empty";
+    EXPECT_EQ(r.log(line), json({{"f", 1}, {"t", 0}, {"ev", "log"}, {"level", "error"}, {"msg", line}}));
+    EXPECT_NE(r.err.find("salon-driver: " + line + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.of("store").at(0)["value"], 1);  // the game went on, from an empty store
 }
 
 TEST(DriverData, DataDirKeepsTheStore) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,16 @@ TEST(ScriptParse, EmptyScript) {
     EXPECT_TRUE(parseOk("\n# only comments\n   \n").commands.empty());
 }
 
+TEST(ScriptParse, CarriageReturnsAreBlanks) {
+    // A carriage return before '#' once made the comment part of the target.
+    Script s = parseOk("tap bumpbtn\r# the first tap\r\nwait\r1\r\ndrag box\r3\r\n\r\n");
+    ASSERT_EQ(s.commands.size(), 3u);
+    EXPECT_EQ(s.commands[0].target.name, "bumpbtn");
+    EXPECT_DOUBLE_EQ(s.commands[1].seconds, 1);
+    EXPECT_EQ(s.commands[2].target.name, "box");
+    EXPECT_EQ(s.commands[2].count, 3);
+}
+
 TEST(ScriptParse, ExtraCommands) {
     std::vector<apps::ExtraCommand> extras = {{"shot", true}, {"pause", false}};
     Script s = parseOk("shot out/a b.png\npause\n", extras);
@@ -161,6 +172,9 @@ TEST(ScriptParse, UnreadableFile) {
     EXPECT_FALSE(apps::readScriptFile("/nonexistent/dir/script.txt", script, error));
     EXPECT_EQ(error.line, 0);
     EXPECT_EQ(error.describe("f"), "f: cannot read the script file");
+    // A directory once read as an empty script.
+    EXPECT_FALSE(apps::readScriptFile(std::filesystem::temp_directory_path(), script, error));
+    EXPECT_EQ(error.describe("d"), "d: the script is a directory, not a file");
 }
 
 // --- the command line -----------------------------------------------------------
