@@ -102,9 +102,6 @@ std::optional<int> readInteger(std::string_view text);
 std::string describeJson(const Json& value);
 // `text` in double quotes, shortened (shortText) when long.
 std::string quote(std::string_view text);
-// Whether `file` lies below `directory` (both already resolved: absolute,
-// without links, "." or "..").
-bool liesBelow(const std::filesystem::path& file, const std::filesystem::path& directory);
 [[noreturn]] void throwSceneError(const std::string& label, const std::string& path, const std::string& message,
                                   const std::string& suffix = {});
 
@@ -240,8 +237,31 @@ struct SceneDesc {
 
 // ---- parsing (scene_parse.cpp) ------------------------------------------------
 
+// Where the content's files may lead through symbolic links: a scene, sprite
+// or sound file, resolved, must lie in its directory of the content
+// ("scenes", "sprites", "sounds"). The content directory and those three are
+// resolved once; a file then costs one lstat per part of its name, and is
+// resolved whole only when one of them is a link.
+class ContentPaths {
+public:
+    explicit ContentPaths(const std::filesystem::path& content);
+
+    struct File {
+        bool exists = false;                           // a regular file (after links)
+        std::optional<std::filesystem::path> outside;  // where it really is, when outside its directory
+    };
+    // The file `name` (relative) below `directory` ("scenes", "sprites", "sounds").
+    File find(std::string_view directory, const std::filesystem::path& name) const;
+
+private:
+    std::filesystem::path content_;   // as given
+    std::filesystem::path resolved_;  // with every link resolved
+    bool plain_[3] = {};              // scenes, sprites, sounds resolve to themselves
+};
+
 struct ParseEnv {
     std::filesystem::path contentDirectory;
+    const ContentPaths* paths = nullptr;  // of contentDirectory
     const BehaviourRegistry* registry = nullptr;
     // The length of a WAV file; throws WavError (the loader caches these).
     std::function<double(const std::filesystem::path&)> soundLength;

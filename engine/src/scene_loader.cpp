@@ -1,6 +1,7 @@
 #include "engine/scene_loader.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 
@@ -75,7 +76,13 @@ struct SceneLoader::Cache {
     };
     std::unordered_map<std::string, Wav> wavs;  // by full path
     std::size_t reads = 0;
+    std::optional<scene::ContentPaths> paths;  // resolved at the first load
 };
+
+const scene::ContentPaths& SceneLoader::paths() {
+    if (!cache_->paths) cache_->paths.emplace(content_);
+    return *cache_->paths;
+}
 
 SceneLoader::SceneLoader(std::filesystem::path contentDirectory, const BehaviourRegistry& registry, AssetTable& assets)
     : content_(std::move(contentDirectory)), registry_(registry), assets_(assets), cache_(std::make_unique<Cache>()) {}
@@ -110,25 +117,18 @@ std::unique_ptr<PreparedScene> SceneLoader::prepare(std::string_view name, Failu
         return nullptr;
     }
     std::filesystem::path file = content_ / "scenes" / (std::string(name) + ".json");
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    // Resolved through any symbolic links, the file must lie in the scenes
+    // directory of the content.
+    const scene::ContentPaths::File found = paths().find("scenes", std::string(name) + ".json");
+    if (!found.exists) {
         failure = Failure::NotFound;
         error = "scene \"" + std::string(name) + "\" not found (no file " + file.string() + ")";
         return nullptr;
     }
-    // Resolved through any symbolic links, the file must still lie in the
-    // scenes directory of the content.
-    std::filesystem::path root = std::filesystem::weakly_canonical(content_, ec);
-    std::filesystem::path resolved = ec ? std::filesystem::path() : std::filesystem::canonical(file, ec);
-    if (ec) {
-        failure = Failure::Invalid;
-        error = file.string() + ": cannot be resolved (" + ec.message() + ")";
-        return nullptr;
-    }
-    if (!scene::liesBelow(resolved, root / "scenes")) {
+    if (found.outside) {
         failure = Failure::Invalid;
         error = file.string() + ": leads outside the scenes directory (through a symbolic link, to " +
-                resolved.string() + ")";
+                found.outside->string() + ")";
         return nullptr;
     }
     std::ifstream in(file, std::ios::binary);
@@ -151,6 +151,7 @@ std::unique_ptr<PreparedScene> SceneLoader::prepareText(std::string_view text, s
     try {
         scene::ParseEnv env;
         env.contentDirectory = content_;
+        env.paths = &paths();
         env.registry = &registry_;
         env.soundLength = [this](const std::filesystem::path& file) { return soundLength(file); };
         scene::SceneDesc desc = scene::parseScene(text, label, env);

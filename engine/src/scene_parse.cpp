@@ -54,6 +54,17 @@ std::string quote(std::string_view text) {
     return out;
 }
 
+namespace {
+
+constexpr std::string_view kContentDirectories[] = {"scenes", "sprites", "sounds"};
+
+std::size_t contentIndex(std::string_view directory) {
+    std::size_t k = 0;
+    while (k + 1 < std::size(kContentDirectories) && kContentDirectories[k] != directory) ++k;
+    return k;
+}
+
+// Whether `file` lies below `directory` (both resolved).
 bool liesBelow(const std::filesystem::path& file, const std::filesystem::path& directory) {
     auto f = file.begin();
     for (auto d = directory.begin(); d != directory.end(); ++d, ++f) {
@@ -61,6 +72,47 @@ bool liesBelow(const std::filesystem::path& file, const std::filesystem::path& d
         if (f == file.end() || *f != *d) return false;
     }
     return f != file.end();
+}
+
+}  // namespace
+
+ContentPaths::ContentPaths(const std::filesystem::path& content) : content_(content) {
+    std::error_code ec;
+    resolved_ = std::filesystem::weakly_canonical(content, ec);
+    if (ec) resolved_ = std::filesystem::absolute(content).lexically_normal();
+    for (std::size_t k = 0; k < std::size(kContentDirectories); ++k) {
+        const std::filesystem::path resolved = std::filesystem::canonical(content / kContentDirectories[k], ec);
+        plain_[k] = !ec && resolved == resolved_ / kContentDirectories[k];
+    }
+}
+
+ContentPaths::File ContentPaths::find(std::string_view directory, const std::filesystem::path& name) const {
+    namespace fs = std::filesystem;
+    File file;
+    std::error_code ec;
+    bool linked = !plain_[contentIndex(directory)];
+    fs::path part = content_ / directory;
+    for (auto it = name.begin(); it != name.end(); ++it) {
+        part /= *it;
+        const fs::file_status status = fs::symlink_status(part, ec);
+        if (std::next(it) != name.end()) {
+            linked = linked || fs::is_symlink(status);
+            continue;
+        }
+        if (fs::is_symlink(status)) {
+            linked = true;
+            file.exists = fs::is_regular_file(part, ec);
+        } else {
+            file.exists = fs::is_regular_file(status);
+        }
+    }
+    if (!file.exists || !linked) return file;
+    fs::path resolved = fs::canonical(part, ec);
+    if (ec)
+        file.outside = part;  // a link that leads nowhere
+    else if (!liesBelow(resolved, resolved_ / directory))
+        file.outside = resolved;
+    return file;
 }
 
 void throwSceneError(const std::string& label, const std::string& path, const std::string& message,
@@ -189,7 +241,7 @@ struct PendingClick {
 
 class Parser {
 public:
-    Parser(const std::string& label, const ParseEnv& env) : label_(label), env_(env) {}
+    Parser(const std::string& label, const ParseEnv& env) : label_(label), env_(env), paths_(env.paths) {}
 
     SceneDesc run(std::string_view text) {
         const Json& root = parseJson(text);
@@ -396,31 +448,24 @@ private:
         std::string ext = lowerExtension(name);
         if (ext != ".svg" && ext != ".png") fail("expected an .svg or .png sprite file, found " + quote(name));
         std::filesystem::path path = env_.contentDirectory / "sprites" / name;
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec))
-            fail("missing sprite file " + quote(name) + " (no file " + path.string() + ")");
-        staysInside(path, "sprites", "sprite", name);
+        contentFile("sprites", "sprite", name, path);
         int index = static_cast<int>(desc_.sprites.size());
         desc_.sprites.push_back({name, std::move(path)});
         spriteIndex_.emplace(std::move(name), index);
         return {index};
     }
 
-    // A content file, resolved through any symbolic links, must lie in its
-    // directory of the content: a link cannot lead a scene out of it.
-    void staysInside(const std::filesystem::path& file, std::string_view directory, std::string_view noun,
-                     const std::string& name) {
-        if (!contentRoot_) {
-            std::error_code ec;
-            std::filesystem::path root = std::filesystem::weakly_canonical(env_.contentDirectory, ec);
-            contentRoot_ = ec ? std::filesystem::absolute(env_.contentDirectory).lexically_normal() : root;
-        }
-        std::error_code ec;
-        std::filesystem::path resolved = std::filesystem::canonical(file, ec);
-        if (ec) fail(std::string(noun) + " file " + quote(name) + " cannot be resolved (" + ec.message() + ")");
-        if (!liesBelow(resolved, *contentRoot_ / directory))
+    // A content file must exist and, resolved through any symbolic links,
+    // lie in its directory of the content: a link cannot lead a scene out.
+    void contentFile(std::string_view directory, std::string_view noun, const std::string& name,
+                     const std::filesystem::path& path) {
+        if (paths_ == nullptr) paths_ = &ownPaths_.emplace(env_.contentDirectory);
+        const ContentPaths::File file = paths_->find(directory, name);
+        if (!file.exists)
+            fail("missing " + std::string(noun) + " file " + quote(name) + " (no file " + path.string() + ")");
+        if (file.outside)
             fail(std::string(noun) + " file " + quote(name) + " leads outside the " + std::string(directory) +
-                 " directory (through a symbolic link, to " + resolved.string() + ")");
+                 " directory (through a symbolic link, to " + file.outside->string() + ")");
     }
 
     SpriteIndex spriteOrNull(const Json& v) { return sprite(v, true, "a sprite file name (string) or null"); }
@@ -436,10 +481,7 @@ private:
                  " leaves the sounds directory (absolute paths and \"..\" are refused)");
         if (lowerExtension(name) != ".wav") fail("expected a .wav sound file, found " + quote(name));
         std::filesystem::path path = env_.contentDirectory / "sounds" / name;
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec))
-            fail("missing sound file " + quote(name) + " (no file " + path.string() + ")");
-        staysInside(path, "sounds", "sound", name);
+        contentFile("sounds", "sound", name, path);
         double length = 0.0;
         try {
             length = env_.soundLength(path);
@@ -902,9 +944,10 @@ private:
     JsonDocument doc_;
     Expansion exp_;
     SceneDesc desc_;
-    int baseSite_ = -1;                                 // the object whose path starts path(); -1: the top level
-    std::optional<std::filesystem::path> contentRoot_;  // resolved, on first use
-    std::int64_t particles_ = 0;                        // the pools of the objects read so far
+    int baseSite_ = -1;                     // the object whose path starts path(); -1: the top level
+    const ContentPaths* paths_;             // the environment's, or ownPaths_
+    std::optional<ContentPaths> ownPaths_;  // when the environment brings none
+    std::int64_t particles_ = 0;            // the pools of the objects read so far
     std::vector<Segment> segments_;
     int copy_ = -1;
     std::size_t object_ = 0;  // the site being read in pass 2

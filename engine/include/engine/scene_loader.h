@@ -11,6 +11,9 @@
 namespace engine {
 
 class AssetTable;
+namespace scene {
+class ContentPaths;
+}
 
 // Reads scene files "<content>/scenes/NAME.json" (sprites under
 // "<content>/sprites/", sounds under "<content>/sounds/"), checks them
@@ -43,6 +46,8 @@ public:
 private:
     struct Cache;
     double soundLength(const std::filesystem::path& file);
+    // Where the content's links lead, resolved once (scene_desc.h).
+    const scene::ContentPaths& paths();
 
     std::filesystem::path content_;
     const BehaviourRegistry& registry_;
