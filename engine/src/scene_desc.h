@@ -239,9 +239,10 @@ struct SceneDesc {
 
 // Where the content's files may lead through symbolic links: a scene, sprite
 // or sound file, resolved, must lie in its directory of the content
-// ("scenes", "sprites", "sounds"). The content directory and those three are
-// resolved once; a file then costs one lstat per part of its name, and is
-// resolved whole only when one of them is a link.
+// ("scenes", "sprites", "sounds"). Those directories (and the content
+// directory) may be links themselves: they say where the content is. Below
+// them, a link must not lead out. They are resolved once; a file then costs
+// one lstat per part of its name, and is resolved whole only behind a link.
 class ContentPaths {
 public:
     explicit ContentPaths(const std::filesystem::path& content);
@@ -254,9 +255,8 @@ public:
     File find(std::string_view directory, const std::filesystem::path& name) const;
 
 private:
-    std::filesystem::path content_;   // as given
-    std::filesystem::path resolved_;  // with every link resolved
-    bool plain_[3] = {};              // scenes, sprites, sounds resolve to themselves
+    std::filesystem::path content_;      // as given
+    std::filesystem::path resolved_[3];  // scenes, sprites, sounds, with every link resolved
 };
 
 struct ParseEnv {

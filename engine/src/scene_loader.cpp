@@ -25,8 +25,8 @@ std::vector<std::unique_ptr<Behaviour>> makeBehaviours(const scene::SceneDesc& d
             try {
                 made.push_back(b.cls->create());
             } catch (const std::exception& e) {
-                throw scene::SceneError(label + ": behaviour \"" + b.cls->typeName + "\" of object \"" + o.name +
-                                        "\" cannot be made: " + e.what());
+                throw scene::SceneError(label + ": behaviour \"" + b.cls->typeName + "\" of object " +
+                                        scene::quote(o.name) + " cannot be made: " + e.what());
             }
         }
     }

@@ -77,12 +77,11 @@ bool liesBelow(const std::filesystem::path& file, const std::filesystem::path& d
 }  // namespace
 
 ContentPaths::ContentPaths(const std::filesystem::path& content) : content_(content) {
-    std::error_code ec;
-    resolved_ = std::filesystem::weakly_canonical(content, ec);
-    if (ec) resolved_ = std::filesystem::absolute(content).lexically_normal();
     for (std::size_t k = 0; k < std::size(kContentDirectories); ++k) {
-        const std::filesystem::path resolved = std::filesystem::canonical(content / kContentDirectories[k], ec);
-        plain_[k] = !ec && resolved == resolved_ / kContentDirectories[k];
+        std::error_code ec;
+        const std::filesystem::path directory = content / kContentDirectories[k];
+        resolved_[k] = std::filesystem::weakly_canonical(directory, ec);
+        if (ec) resolved_[k] = std::filesystem::absolute(directory).lexically_normal();
     }
 }
 
@@ -90,7 +89,7 @@ ContentPaths::File ContentPaths::find(std::string_view directory, const std::fil
     namespace fs = std::filesystem;
     File file;
     std::error_code ec;
-    bool linked = !plain_[contentIndex(directory)];
+    bool linked = false;
     fs::path part = content_ / directory;
     for (auto it = name.begin(); it != name.end(); ++it) {
         part /= *it;
@@ -110,7 +109,7 @@ ContentPaths::File ContentPaths::find(std::string_view directory, const std::fil
     fs::path resolved = fs::canonical(part, ec);
     if (ec)
         file.outside = part;  // a link that leads nowhere
-    else if (!liesBelow(resolved, resolved_ / directory))
+    else if (!liesBelow(resolved, resolved_[contentIndex(directory)]))
         file.outside = resolved;
     return file;
 }

@@ -174,12 +174,23 @@ TEST_F(ContentLinks, LinksMayNotLeadOutOfTheContent) {
     EXPECT_NE(loader.prepare("Fine", failure, error), nullptr) << error;
 }
 
-TEST_F(ContentLinks, TheContentDirectoryItselfMayBeALink) {
+TEST_F(ContentLinks, TheContentAndItsDirectoriesMayBeLinks) {
+    // Links that say where the content is: the content directory, and its
+    // scenes, sprites and sounds assembled from elsewhere.
     fs::create_directory_symlink(content, root / "linked");
-    SceneLoader loader(root / "linked", registry, assets);
-    SceneProvider::Failure failure = SceneProvider::Failure::None;
-    std::string error;
-    EXPECT_NE(loader.prepare("Fine", failure, error), nullptr) << error;
+    fs::create_directories(root / "assembled");
+    for (const char* d : {"scenes", "sprites", "sounds"})
+        fs::create_directory_symlink(content / d, root / "assembled" / d);
+    for (const fs::path& dir : {root / "linked", root / "assembled"}) {
+        SCOPED_TRACE(dir.string());
+        SceneLoader loader(dir, registry, assets);
+        SceneProvider::Failure failure = SceneProvider::Failure::None;
+        std::string error;
+        EXPECT_NE(loader.prepare("Fine", failure, error), nullptr) << error;
+        // Below them, a link still may not lead out.
+        EXPECT_EQ(loader.prepare("Evil", failure, error), nullptr);
+        EXPECT_EQ(failure, SceneProvider::Failure::Invalid);
+    }
 }
 
 }  // namespace
