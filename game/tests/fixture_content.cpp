@@ -58,14 +58,13 @@ FixtureContent::FixtureContent() {
     const fs::path game = SALON_CONTENT_DIR;
     fs::create_directory_symlink(game / "sprites", dir_ / "sprites");
     fs::create_directory_symlink(game / "sounds", dir_ / "sounds");
+    // Scene files are copied: the loader refuses one that is a link out of
+    // the content (the directories of sprites and sounds may be links).
     fs::create_directory(dir_ / "scenes");
     for (const auto& entry : fs::directory_iterator(game / "scenes"))
-        fs::create_symlink(entry.path(), dir_ / "scenes" / entry.path().filename());
-    for (const auto& entry : fs::directory_iterator(fs::path(SALON_GAME_FIXTURES) / "scenes")) {
-        const fs::path target = dir_ / "scenes" / entry.path().filename();
-        fs::remove(target);
-        fs::create_symlink(entry.path(), target);
-    }
+        fs::copy_file(entry.path(), dir_ / "scenes" / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(fs::path(SALON_GAME_FIXTURES) / "scenes"))
+        fs::copy_file(entry.path(), dir_ / "scenes" / entry.path().filename(), fs::copy_options::overwrite_existing);
 }
 
 FixtureContent::~FixtureContent() {

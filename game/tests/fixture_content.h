@@ -3,7 +3,9 @@
 // A content directory for the tests that need scenes the game does not have
 // (yet): the game's sprites, sounds and scenes, plus the scene files of
 // game/tests/fixtures/scenes (a fixture of the same name as a game scene
-// stands in for it), plus scenes written by a test. Removed with the object.
+// stands in for it), plus scenes written by a test. The scene files are
+// copies (the directories of sprites and sounds are links). Removed with the
+// object.
 //
 // Fixture behaviours (registerFixtures):
 //   ChoiceProbe         handler choose(N) logs "chose N": the scene's own

@@ -28,8 +28,9 @@ namespace fs = std::filesystem;
 using engine::Vec3;
 
 // A copy of the content whose SpaScene.json has been changed by `edit`
-// (sprites, sounds and the other scenes are linked, not copied); removed
-// with the object.
+// (sprites and sounds are linked, the other scenes copied: the loader
+// refuses a scene file that is a link out of the content); removed with the
+// object.
 class EditedContent {
 public:
     explicit EditedContent(const std::function<void(nlohmann::json&)>& edit)
@@ -41,7 +42,7 @@ public:
         fs::create_directory_symlink(content / "sounds", dir_ / "sounds");
         for (const auto& file : fs::directory_iterator(content / "scenes"))
             if (file.path().filename() != "SpaScene.json")
-                fs::create_symlink(file.path(), dir_ / "scenes" / file.path().filename());
+                fs::copy_file(file.path(), dir_ / "scenes" / file.path().filename());
         nlohmann::ordered_json scene = nlohmann::ordered_json::parse(std::ifstream(content / "scenes/SpaScene.json"));
         nlohmann::json plain = scene;
         edit(plain);
