@@ -9,7 +9,7 @@
 #include "game/ads.h"
 #include "game/dressup.h"
 #include "game/effects.h"
-#include "menus/menu_tweens.h"
+#include "game/tweens.h"
 
 namespace game {
 
@@ -63,14 +63,6 @@ std::string outside(int index, std::string_view list, std::size_t size, std::str
     return line + ")";
 }
 
-engine::TweenOptions gridMove() {
-    engine::TweenOptions options;
-    options.time = 1.0f;
-    options.ease = engine::Ease::Linear;
-    options.local = true;
-    return options;
-}
-
 }  // namespace
 
 const engine::BehaviourClass& DressupScene::describe() {
@@ -111,7 +103,7 @@ const engine::BehaviourClass& DressupScene::describe() {
 // Step 1, after the common part: the seven buttons rock, then their buttons
 // are enabled. A dress list too short for a dress choice is said once here.
 void DressupScene::setUp() {
-    for (std::string_view name : kButtons) menus::rock(get(name), -5.0f, 15.0f);
+    for (std::string_view name : kButtons) rock(get(name), -5.0f, 15.0f);
     for (std::string_view name : kButtons) get(name).get<engine::Button>().enabled = true;
     if (DressChar.size() < static_cast<std::size_t>(kDresses))
         log().error("DressupScene: DressChar holds " + std::to_string(DressChar.size()) +
@@ -131,10 +123,11 @@ void DressupScene::pursebtn() { openCategory(5); }
 void DressupScene::openCategory(std::size_t category) {
     clicksnd->play();
     engine::TweenService& tweens = world().tweens();
+    const engine::TweenOptions move = linearOver(1.0f, true);
     const std::optional<float> openY = category == kDressCategory ? std::nullopt : std::optional<float>(kOpenY);
-    tweens.moveTo(get(kGrids[category]), engine::TweenTarget{kOpenX, openY, std::nullopt}, gridMove());
+    tweens.moveTo(get(kGrids[category]), engine::TweenTarget{kOpenX, openY, std::nullopt}, move);
     for (std::size_t i = 0; i < kGrids.size(); ++i)
-        if (i != category) tweens.moveTo(get(kGrids[i]), engine::TweenTarget::xy(kParkedX, kParkedY), gridMove());
+        if (i != category) tweens.moveTo(get(kGrids[i]), engine::TweenTarget::xy(kParkedX, kParkedY), move);
 }
 
 // Every dress of the first twelve off, the chosen one (counted from 1) on,

@@ -7,8 +7,8 @@
 #include "game/ads.h"
 #include "game/effects.h"
 #include "game/hairstyle.h"
+#include "game/tweens.h"
 #include "hairstyle/step_tables.h"
-#include "menus/menu_tweens.h"
 
 namespace game {
 
@@ -34,17 +34,8 @@ constexpr float kGlideTime = 1.7f;
 constexpr float kTurnTo = -360.0f;
 constexpr float kTurnSpeed = 500.0f;
 
-engine::TweenOptions linear() {
-    engine::TweenOptions options;
-    options.ease = engine::Ease::Linear;
-    options.local = true;
-    return options;
-}
-
 void moveLocal(engine::World& world, std::string_view name, float x, float y, float time) {
-    engine::TweenOptions options = linear();
-    options.time = time;
-    world.tweens().moveTo(world.get(name), engine::TweenTarget::xy(x, y), options);
+    world.tweens().moveTo(world.get(name), engine::TweenTarget::xy(x, y), linearOver(time, true));
 }
 
 }  // namespace
@@ -157,8 +148,8 @@ int HairStyleSceneBase::steps() const { return hairstyle::stepTable(member_->sce
 // clip and next buttons rock (both still hidden).
 void HairStyleSceneBase::setUp() {
     arrow_count = 0;
-    menus::rock(*clipbtns, -5.0f, 20.0f);
-    menus::rock(*nxt, -5.0f, 20.0f);
+    rock(*clipbtns, -5.0f, 20.0f);
+    rock(*nxt, -5.0f, 20.0f);
 }
 
 void HairStyleSceneBase::dot1fun() {
@@ -175,14 +166,13 @@ void HairStyleSceneBase::dot1fun() {
     log().info(table.label(arrow_count));
 
     engine::World& w = world();
-    engine::TweenOptions options = linear();
+    const bool glide = row->kind == hairstyle::StepKind::Glide;
+    engine::TweenOptions options = glide ? linearOver(kGlideTime, true) : linearAt(kTurnSpeed, true);
     options.onCompleteTarget = object().ref();
     options.onComplete = "work1";
-    if (row->kind == hairstyle::StepKind::Glide) {
-        options.time = kGlideTime;
+    if (glide) {
         w.tweens().moveTo(w.get(kComb), engine::TweenTarget::xy(row->x, row->y), options);
     } else {
-        options.speed = kTurnSpeed;
         w.tweens().rotateTo(w.get(kArrow), engine::TweenTarget{std::nullopt, std::nullopt, kTurnTo}, options);
     }
     startSequence("sound" + step);

@@ -5,6 +5,7 @@
 #include "game/effects.h"
 #include "game/game_manager.h"
 #include "game/makeup.h"
+#include "game/tweens.h"
 #include "makeup/paint_table.h"
 
 namespace game {
@@ -95,11 +96,7 @@ void Dragmakeup::finish(const ToolRow& row) {
             tool.removeBehaviour(*b);
             break;
         }
-    engine::TweenOptions o;
-    o.time = 1.0f;
-    o.ease = engine::Ease::Linear;
-    o.local = true;
-    w.tweens().moveTo(w.get(row.tool), engine::TweenTarget::xy(row.rest.x, row.rest.y), o);
+    w.tweens().moveTo(w.get(row.tool), engine::TweenTarget::xy(row.rest.x, row.rest.y), linearOver(1.0f, true));
     lift(tool, 1.0f);
     // The finished tool takes no more pointer events: the rest of this drag
     // and its release leave it to its fly-off, and it cannot be picked up

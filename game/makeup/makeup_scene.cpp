@@ -7,6 +7,7 @@
 #include "game/effects.h"
 #include "game/game_manager.h"
 #include "game/makeup.h"
+#include "game/tweens.h"
 
 namespace game {
 
@@ -112,21 +113,6 @@ const ChoiceRow kLipChoice{"lip_btn1",
 constexpr std::array<bool GM::*, 9> kPaintFlags{&GM::blushalpha1,  &GM::blushalpha2,  &GM::shadealpha1,
                                                 &GM::shadealpha2,  &GM::lineralpha1,  &GM::lineralpha2,
                                                 &GM::maskraalpha1, &GM::maskraalpha2, &GM::lipstickalpha};
-
-engine::TweenOptions linear1s() {
-    engine::TweenOptions o;
-    o.time = 1.0f;
-    o.ease = engine::Ease::Linear;
-    o.local = true;
-    return o;
-}
-
-// The mark of the button to tap next: a scale to 1.2 and back, for ever.
-void pulse(engine::GameObject& button) {
-    engine::TweenOptions o = linear1s();
-    o.loop = engine::LoopMode::PingPong;
-    button.world().tweens().scaleTo(button, engine::TweenTarget::xyz({1.2f, 1.2f, 1.0f}), o);
-}
 
 void setButtonEnabled(engine::World& world, std::string_view name, bool enabled) {
     world.get(name).get<engine::Button>().enabled = enabled;
@@ -238,9 +224,7 @@ void MakeupScene::btnscale6() { handOn("lipstickbtn"); }
 void MakeupScene::openCategory(const CategoryRow& row) {
     engine::World& w = world();
     engine::GameObject& button = w.get(row.button);
-    engine::TweenOptions once;
-    once.time = 1.0f;  // with the service's default easing; replaces the pulse
-    w.tweens().scaleTo(button, engine::TweenTarget::xyz({1.0f, 1.0f, 1.0f}), once);
+    scaleBack(button);  // replaces the pulse
     button.get<engine::Button>().enabled = false;
     MoveGrid(row.grid);
     clicksnd->play();
@@ -263,7 +247,7 @@ void MakeupScene::MoveGrid(int index) {
     log().info("Grid call");
     engine::World& w = world();
     const std::vector<engine::GameObject*> grids = sevenGrids("MoveGrid");
-    const engine::TweenOptions o = linear1s();
+    const engine::TweenOptions o = linearOver(1.0f, true);
     for (engine::GameObject* grid : grids)
         if (grid != nullptr) w.tweens().moveTo(*grid, {kGridOutX, std::nullopt, std::nullopt}, o);
     // The second request on the chosen grid replaces the first: it slides in.
@@ -288,7 +272,8 @@ void MakeupScene::applyChoice(const ChoiceRow& row, int index) {
         if (set.sprites != nullptr)
             (this->*set.object)->get<engine::SpriteRenderer>().sprite = (this->*set.sprites)[index];
     if (row.tool != nullptr)
-        w.tweens().moveTo(*(this->*row.tool), engine::TweenTarget::xy(row.toolAt.x, row.toolAt.y), linear1s());
+        w.tweens().moveTo(*(this->*row.tool), engine::TweenTarget::xy(row.toolAt.x, row.toolAt.y),
+                          linearOver(1.0f, true));
     GameManager& gm = GameManager::Instance();
     for (bool GM::*flag : row.flags)
         if (flag != nullptr) gm.*flag = true;
@@ -297,7 +282,7 @@ void MakeupScene::applyChoice(const ChoiceRow& row, int index) {
     const std::vector<engine::GameObject*> grids = sevenGrids(row.handler);
     const auto park = [&](engine::GameObject* grid) {
         if (grid != nullptr)
-            w.tweens().moveTo(*grid, engine::TweenTarget::xy(kGridParked.x, kGridParked.y), linear1s());
+            w.tweens().moveTo(*grid, engine::TweenTarget::xy(kGridParked.x, kGridParked.y), linearOver(1.0f, true));
     };
     park(grids[row.grid]);
     for (size_t k = 0; k < grids.size(); ++k)

@@ -1,7 +1,7 @@
 #include "engine/world.h"
 #include "game/ads.h"
 #include "game/menus.h"
-#include "menus/menu_tweens.h"
+#include "game/tweens.h"
 
 namespace game {
 
@@ -38,10 +38,10 @@ const engine::BehaviourClass& HairSelectionScene::describe() {
 
 // Step 1, after the common part: the buttons rock, the choice flags are cleared.
 void HairSelectionScene::setUp() {
-    menus::rock(*hairbtn1, -10.0f, 30.0f);
-    menus::rock(*hairbtn2, -10.0f, 30.0f);
-    menus::rock(*hairbtn3, -10.0f, 30.0f);
-    menus::rock(*hairbtn4, -10.0f, 30.0f);
+    rock(*hairbtn1, -10.0f, 30.0f);
+    rock(*hairbtn2, -10.0f, 30.0f);
+    rock(*hairbtn3, -10.0f, 30.0f);
+    rock(*hairbtn4, -10.0f, 30.0f);
 
     GameManager& gm = GameManager::Instance();
     gm.hairenterscen1 = false;

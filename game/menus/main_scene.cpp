@@ -1,7 +1,7 @@
 #include "engine/world.h"
 #include "game/menus.h"
 #include "game/store_links.h"
-#include "menus/menu_tweens.h"
+#include "game/tweens.h"
 
 namespace game {
 
@@ -41,10 +41,10 @@ void MainScene::setUp() {
     engine::AudioSource& music = get("bg_snd").get<engine::AudioSource>();
     if (!music.isPlaying()) music.play();
 
-    menus::rock(*play, -20.0f, 50.0f);
-    menus::rock(*rate, -20.0f, 50.0f);
-    menus::rock(*more, -20.0f, 50.0f);
-    world().tweens().shakeRotation(*title, engine::Vec3{3.0f, 3.0f, 1.0f}, menus::pingPong(1.0f));
+    rock(*play, -20.0f, 50.0f);
+    rock(*rate, -20.0f, 50.0f);
+    rock(*more, -20.0f, 50.0f);
+    world().tweens().shakeRotation(*title, engine::Vec3{3.0f, 3.0f, 1.0f}, linearPingPong(1.0f));
 
     startSequence("eyework");
     title_p->play();

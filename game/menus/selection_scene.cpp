@@ -1,6 +1,6 @@
 #include "engine/world.h"
 #include "game/menus.h"
-#include "menus/menu_tweens.h"
+#include "game/tweens.h"
 
 namespace game {
 
@@ -39,11 +39,11 @@ const engine::BehaviourClass& SelectionScene::describe() {
 // Step 1, after the common part: the title bobs, the buttons rock, the
 // choice flags are cleared.
 void SelectionScene::setUp() {
-    world().tweens().moveTo(*title, engine::TweenTarget::xy(-0.17f, 2.3f), menus::pingPong(1.0f));
-    menus::rock(*spa, -5.0f, 10.0f);
-    menus::rock(*makeup, -5.0f, 10.0f);
-    menus::rock(*dressup, -5.0f, 10.0f);
-    menus::rock(*hairstyle, -5.0f, 10.0f);
+    world().tweens().moveTo(*title, engine::TweenTarget::xy(-0.17f, 2.3f), linearPingPong(1.0f));
+    rock(*spa, -5.0f, 10.0f);
+    rock(*makeup, -5.0f, 10.0f);
+    rock(*dressup, -5.0f, 10.0f);
+    rock(*hairstyle, -5.0f, 10.0f);
 
     GameManager& gm = GameManager::Instance();
     gm.enterscen1 = false;

@@ -4,6 +4,7 @@
 #include "engine/world.h"
 #include "game/effects.h"
 #include "game/game_manager.h"
+#include "game/tweens.h"
 #include "spa/spa_effects.h"
 #include "spa/spa_scene.h"
 
@@ -73,9 +74,7 @@ void Drag::dragged() {
 // the bottle stays where the move puts it and its glow stays hidden.
 void Drag::placeShampoo() {
     engine::World& w = world();
-    engine::TweenOptions overOneSecond;
-    overOneSecond.time = 1.0f;
-    w.tweens().scaleTo(object(), engine::TweenTarget{1.0f, 1.0f, 1.0f}, overOneSecond);
+    scaleBack(object());
     w.tweens().moveTo(object(), engine::TweenTarget::xy(-0.52f, 2.94f));
     object().removeBehaviour(*this);
     setShown(w, "indication", false);
@@ -90,11 +89,7 @@ void Drag::paint() {
     log().info("colochk");
     gm.colralpha1 = false;
     object().removeBehaviour(*this);
-    engine::TweenOptions leave;
-    leave.time = 1.0f;
-    leave.ease = engine::Ease::Linear;
-    leave.local = true;
-    w.tweens().moveTo(w.get("bushes"), engine::TweenTarget::xy(5.04f, -1.7f), leave);
+    w.tweens().moveTo(w.get("bushes"), engine::TweenTarget::xy(5.04f, -1.7f), linearOver(1.0f, true));
     playSuccessSparkle(w);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/components.h"
 #include "engine/tween.h"
 #include "game/glow.h"
+#include "game/tweens.h"
 #include "spa/spa_scene.h"
 
 namespace game::spa {
@@ -49,14 +50,9 @@ void apply(engine::World& world, const ToolEffect& effect) {
         case K::StopParticles:
             world.get(effect.target).get<engine::ParticleSystem>().stop();
             break;
-        case K::PulseScale: {
-            engine::TweenOptions options;
-            options.time = 1.0f;
-            options.ease = engine::Ease::Linear;
-            options.loop = engine::LoopMode::PingPong;
-            world.tweens().scaleTo(world.get(effect.target), engine::TweenTarget{1.2f, 1.2f, 1.0f}, options);
+        case K::PulseScale:
+            pulse(world.get(effect.target));
             break;
-        }
     }
 }
 

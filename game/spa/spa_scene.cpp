@@ -7,6 +7,7 @@
 #include "engine/world.h"
 #include "game/effects.h"
 #include "game/game_manager.h"
+#include "game/tweens.h"
 #include "spa/drag.h"
 #include "spa/spa_effects.h"
 
@@ -14,27 +15,8 @@ namespace game::spa {
 
 namespace {
 
-engine::TweenOptions linearOver(float seconds, bool local = false) {
-    engine::TweenOptions options;
-    options.time = seconds;
-    options.ease = engine::Ease::Linear;
-    options.local = local;
-    return options;
-}
-
-engine::TweenOptions linearPingPong(float seconds) {
-    engine::TweenOptions options = linearOver(seconds);
-    options.loop = engine::LoopMode::PingPong;
-    return options;
-}
-
 // Rotations of the shampoo bottle: 200 degrees a second, linear.
-engine::TweenOptions tipping() {
-    engine::TweenOptions options;
-    options.speed = 200.0f;
-    options.ease = engine::Ease::Linear;
-    return options;
-}
+engine::TweenOptions tipping() { return linearAt(200.0f); }
 
 engine::TweenTarget rotationZ(float z) { return {std::nullopt, std::nullopt, z}; }
 
@@ -196,9 +178,7 @@ engine::Sequence SpaScene::partiwork() {
     engine::World& w = world();
     object().removeBehaviour<Drag>();
     setColliderEnabled(w, "Conditioner", false);
-    engine::TweenOptions overOneSecond;
-    overOneSecond.time = 1.0f;
-    w.tweens().scaleTo(w.get("Conditioner"), engine::TweenTarget{1.0f, 1.0f, 1.0f}, overOneSecond);
+    scaleBack(w.get("Conditioner"));
     cond_prt->stop();
     playSuccessSparkle(w);
     co_await engine::seconds(2);
@@ -227,9 +207,7 @@ void SpaScene::colr_btn() {
     engine::World& w = world();
     log().info("btnchk");
     clicksnd->play();
-    engine::TweenOptions overOneSecond;
-    overOneSecond.time = 1.0f;
-    w.tweens().scaleTo(w.get("colorbtn"), engine::TweenTarget{1.0f, 1.0f, 1.0f}, overOneSecond);
+    scaleBack(w.get("colorbtn"));
     w.tweens().moveTo(w.get("hair_grid"), engine::TweenTarget::xy(0.0f, -414.0f), linearOver(1.0f, true));
     startSequence("movefunc");
 }
