@@ -27,6 +27,11 @@ void NotificationList::raise() {
             callback();
 }
 
+void removeSpaDrag(engine::GameObject& object) {
+    for (engine::Behaviour* b : object.behaviours())
+        if (b->typeName() == kSpaDragType) object.removeBehaviour(*b);
+}
+
 engine::Vec3 DragPattern::pointerWorldPoint() const {
     const engine::Vec2 pointer = world().input().pointerPosition();
     return world().camera().screenToWorldPoint(engine::Vec3{pointer.x, pointer.y, screenPoint.z});

@@ -42,9 +42,6 @@ const std::array<DotSensorMember, 4> kSensors{{
     {4, "dot_tag4", "dotstag4", &GM::dotchk4, "hairstylescene4", "scenechk1", "scenechk2", "scenechk3", "scenechk4"},
 }};
 
-// The spa's tool drag, which a comb may carry too; it goes with the stroke.
-constexpr std::string_view kSpaDrag = "Drag";
-
 }  // namespace
 
 const DotSensorMember& dotSensorMember(int scene) {
@@ -68,9 +65,10 @@ void DotSensor::onTriggerEnter(engine::BoxCollider& other) {
     if (touched != 3) return;
 
     log().info(std::string(member_->logThird));
-    for (engine::Behaviour* b : object().behaviours())
-        if (b->typeName() == kSpaDrag) object().removeBehaviour(*b);
-    object().get<engine::BoxCollider>().enabled = false;  // no more contacts, no more presses
+    // A spa drag the comb carries goes with the stroke; the collider goes
+    // off: no more contacts, no more presses.
+    removeSpaDrag(object());
+    object().get<engine::BoxCollider>().enabled = false;
     // Back to 0 before the step begins, so a scene that cannot begin it
     // (its script missing) does not leave the count stuck past 3.
     touched = 0;

@@ -88,14 +88,8 @@ void Dragmakeup::finish(const ToolRow& row) {
     engine::World& w = world();
     GameManager::Instance().*(row.second.flag != nullptr ? row.second.flag : row.first.flag) = false;
     writeLog(w, row.second.doneLog);
-    // A spa drag on the same tool goes too (found by its registered name, so
-    // this does not depend on the spa's classes).
     engine::GameObject& tool = object();
-    for (engine::Behaviour* b : tool.behaviours())
-        if (b != this && b->typeName() == "Drag") {
-            tool.removeBehaviour(*b);
-            break;
-        }
+    removeSpaDrag(tool);  // a spa drag on the same tool goes too
     w.tweens().moveTo(w.get(row.tool), engine::TweenTarget::xy(row.rest.x, row.rest.y), linearOver(1.0f, true));
     lift(tool, 1.0f);
     // The finished tool takes no more pointer events: the rest of this drag

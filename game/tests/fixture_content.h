@@ -17,6 +17,7 @@
 #include <string>
 
 #include "common/session.h"
+#include "engine/behaviour.h"
 #include "engine/registry.h"
 
 namespace game::testing {
@@ -42,5 +43,15 @@ private:
 };
 
 void registerFixtures(engine::BehaviourRegistry& registry);
+
+// Stands for the spa's tool drag (its registered name, nothing else), which
+// a finished make-up tool and a used-up comb give up.
+class SpaDragStandIn final : public engine::ScriptBehaviour<SpaDragStandIn> {
+public:
+    static const engine::BehaviourClass& describe() {
+        static const engine::BehaviourClass cls = engine::ClassBuilder<SpaDragStandIn>("Drag").build();
+        return cls;
+    }
+};
 
 }  // namespace game::testing

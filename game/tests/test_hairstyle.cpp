@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/components.h"
+#include "fixture_content.h"
 #include "game/game_manager.h"
 #include "game/hairstyle.h"
 #include "harness.h"
@@ -108,6 +109,21 @@ TEST(HairComb, TheThirdDotBeginsTheStepWhileHeldAndTheCombIsUsedUp) {
     game.over(3);
     EXPECT_TRUE(testing::near(game.get("guide_comb").transform().position(), rest));
     EXPECT_EQ(game.rec.count("log", "Aa1"), 1u);
+}
+
+using testing::SpaDragStandIn;
+
+TEST(HairComb, TheThirdDotTakesASpaDragOffTheCombAndLeavesItsCombDrag) {
+    Hair game(1);
+    engine::GameObject& comb = game.get("guide_comb");
+    comb.addBehaviour<SpaDragStandIn>();
+    game.press();
+    game.over(1);
+    game.over(2);
+    EXPECT_NE(comb.findBehaviour<SpaDragStandIn>(), nullptr);
+    game.over(3);
+    EXPECT_EQ(comb.findBehaviour<SpaDragStandIn>(), nullptr);
+    EXPECT_NE(comb.findBehaviour<Draghairstyle1>(), nullptr);
 }
 
 TEST(HairComb, ADotWithAnotherScenesTagIsIgnored) {

@@ -8,6 +8,7 @@
 
 #include "common/targets.h"
 #include "engine/components.h"
+#include "fixture_content.h"
 #include "game/game_manager.h"
 #include "game/makeup.h"
 #include "harness.h"
@@ -253,14 +254,7 @@ TEST_F(Makeup, TenFramesOverEachSidePaintItAndTheFinishedToolFliesOffForGood) {
     EXPECT_GT(game.rec.count("log", "alphachk2"), 0u);
 }
 
-// Stands for the spa's tool drag, which a finished make-up tool gives up too.
-class SpaDragStandIn final : public engine::ScriptBehaviour<SpaDragStandIn> {
-public:
-    static const engine::BehaviourClass& describe() {
-        static const engine::BehaviourClass cls = engine::ClassBuilder<SpaDragStandIn>("Drag").build();
-        return cls;
-    }
-};
+using testing::SpaDragStandIn;
 
 TEST_F(Makeup, AFinishedToolGivesUpASpaDragItCarries) {
     engine::GameObject& brush = game.get("blushbrush");

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,5 +73,13 @@ protected:
         return builder.field("screenPoint", static_cast<engine::Vec3 T::*>(&DragPattern::screenPoint));
     }
 };
+
+// The registered name of the spa's tool drag. A finished make-up tool and a
+// comb whose stroke is done give up a spa drag they carry too; they find it
+// by this name, so they need not know the spa's classes.
+inline constexpr std::string_view kSpaDragType = "Drag";
+
+// Removes every spa tool drag from the object (none: nothing happens).
+void removeSpaDrag(engine::GameObject& object);
 
 }  // namespace game
