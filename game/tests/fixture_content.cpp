@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 #include "engine/world.h"
-#include "game/scene_flow.h"
 
 namespace game::testing {
 
@@ -26,29 +25,9 @@ public:
     void choose(int n) { log().info("chose " + std::to_string(n)); }
 };
 
-// The flow settings of the spa scene, with nothing else of its own.
-class SpaSceneStandIn final : public SceneScriptOf<SpaSceneStandIn> {
-public:
-    static const SceneFlow kFlow;
-    static const engine::BehaviourClass& describe() {
-        static const engine::BehaviourClass cls = engine::ClassBuilder<SpaSceneStandIn>("SpaSceneStandIn").build();
-        return cls;
-    }
-};
-
-const SceneFlow SpaSceneStandIn::kFlow{
-    .startAds = {StartAd::Interstitial},
-    .voiceLine = "its spa time_snd",
-    .onLoad = {.interstitial = true, .targets = {{.scene = "SelectionScene"}}},
-    .onBack = {.target = "SelectionScene"},
-};
-
 }  // namespace
 
-void registerFixtures(engine::BehaviourRegistry& registry) {
-    registry.add(ChoiceProbe::describe());
-    registry.add(SpaSceneStandIn::describe());
-}
+void registerFixtures(engine::BehaviourRegistry& registry) { registry.add(ChoiceProbe::describe()); }
 
 FixtureContent::FixtureContent() {
     std::string pattern = (fs::temp_directory_path() / "salon-fixture-XXXXXX").string();

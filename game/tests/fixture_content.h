@@ -10,8 +10,6 @@
 // Fixture behaviours (registerFixtures):
 //   ChoiceProbe         handler choose(N) logs "chose N": the scene's own
 //                       handler of a choice button
-//   SpaSceneStandIn     the spa's flow settings (its start's interstitial, its
-//                       loads) with nothing else, until the spa is built
 
 #include <filesystem>
 #include <string>

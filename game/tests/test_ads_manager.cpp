@@ -79,8 +79,7 @@ TEST(AdsManager, IsSetUpFirstAlsoWhenTheTitleScriptComesBeforeItInTheScene) {
 }
 
 TEST(AdsManager, OneManagerForTheWholeRunAndEverySceneStartButTheSpasReplacesTheBanner) {
-    FixtureContent content;  // a stand-in for the spa
-    Game game(content.options());
+    Game game(testing::testOptions("fill"));
     ASSERT_TRUE(game.start("MainScene"));
     game.frames(70);
     AdsManager* manager = AdsManager::instance(game.world());
