@@ -57,6 +57,12 @@ void FixtureContent::addScene(const std::string& name, const std::string& json) 
     std::ofstream(file) << json;
 }
 
+void FixtureContent::editScene(const std::string& name, const std::function<void(nlohmann::json&)>& edit) const {
+    nlohmann::json scene = nlohmann::json::parse(gameScene(name));
+    edit(scene);
+    addScene(name, scene.dump());
+}
+
 std::string FixtureContent::gameScene(const std::string& name) {
     std::ifstream in(fs::path(SALON_CONTENT_DIR) / "scenes" / (name + ".json"));
     std::stringstream text;

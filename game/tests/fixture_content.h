@@ -12,6 +12,8 @@
 //                       handler of a choice button
 
 #include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "common/session.h"
@@ -30,6 +32,8 @@ public:
     const std::filesystem::path& path() const { return dir_; }
     // Writes scenes/NAME.json (replacing what is there).
     void addScene(const std::string& name, const std::string& json) const;
+    // Writes scenes/NAME.json as the game's scene file NAME changed by `edit`.
+    void editScene(const std::string& name, const std::function<void(nlohmann::json&)>& edit) const;
     // The game's scene file NAME, as text.
     static std::string gameScene(const std::string& name);
 

@@ -3,17 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "engine/components.h"
+#include "fixture_content.h"
 #include "game/dressup.h"
 #include "harness.h"
 
@@ -314,34 +310,6 @@ TEST(DressupScene, TheBackKeyShowsAnInterstitialAndLeavesForTheSelection) {
 
 // --- content the game does not ship -----------------------------------------------
 
-// A content directory whose DressupScene.json is the real one changed by
-// `edit`; the sprites and sounds are the real ones.
-class EditedContent {
-public:
-    explicit EditedContent(const std::function<void(nlohmann::json&)>& edit)
-        : dir_(std::filesystem::temp_directory_path() / ("salon-dressup-" + std::to_string(::getpid()))) {
-        const std::filesystem::path real = SALON_CONTENT_DIR;
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_ / "scenes");
-        std::filesystem::create_directory_symlink(real / "sprites", dir_ / "sprites");
-        std::filesystem::create_directory_symlink(real / "sounds", dir_ / "sounds");
-        nlohmann::json scene = nlohmann::json::parse(std::ifstream(real / "scenes" / "DressupScene.json"));
-        edit(scene);
-        std::ofstream(dir_ / "scenes" / "DressupScene.json") << scene.dump(1);
-    }
-    ~EditedContent() { std::filesystem::remove_all(dir_); }
-    EditedContent(const EditedContent&) = delete;
-    EditedContent& operator=(const EditedContent&) = delete;
-    apps::SessionOptions options() const {
-        apps::SessionOptions o = testing::testOptions();
-        o.contentDirectory = dir_.string();
-        return o;
-    }
-
-private:
-    std::filesystem::path dir_;
-};
-
 // The scene script's fields in the scene file.
 nlohmann::json& scriptFields(nlohmann::json& scene) {
     for (nlohmann::json& root : scene["objects"])
@@ -352,11 +320,12 @@ nlohmann::json& scriptFields(nlohmann::json& scene) {
 }
 
 TEST(DressupScene, AShortDressListIsSaidAtTheStartAndItsDressesAreStillChosen) {
-    EditedContent content([](nlohmann::json& scene) {
+    const testing::FixtureContent content;
+    content.editScene("DressupScene", [](nlohmann::json& scene) {
         nlohmann::json& list = scriptFields(scene)["DressChar"];
         list.erase(list.begin() + 5, list.end());  // dress1 to dress5
     });
-    Dressup game(content.options());
+    Dressup game(content.options("none"));
     ASSERT_EQ(game.errors().size(), 1u);
     EXPECT_EQ(game.errors()[0].name, "DressupScene: DressChar holds 5 dresses, a dress choice takes off 12");
     game.send("d_btn1", 4);
@@ -367,11 +336,12 @@ TEST(DressupScene, AShortDressListIsSaidAtTheStartAndItsDressesAreStillChosen) {
 }
 
 TEST(DressupScene, AButtonBoundOutsideItsListIsOneErrorLineAndTheSceneGoesOn) {
-    EditedContent content([](nlohmann::json& scene) {
+    const testing::FixtureContent content;
+    content.editScene("DressupScene", [](nlohmann::json& scene) {
         nlohmann::json& list = scriptFields(scene)["purseChar"];
         list.erase(list.begin() + 4, list.end());  // the grid's buttons still pass 0 to 5
     });
-    Dressup game(content.options(), {"p_choice6"});  // the last purse's reward lock: unlocked
+    Dressup game(content.options("none"), {"p_choice6"});  // the last purse's reward lock: unlocked
     game.open("pursebtn");
     game.tapBound("P_btn1", 5);
     ASSERT_EQ(game.errors().size(), 1u);

@@ -5,15 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/components.h"
 #include "engine/world.h"
+#include "fixture_content.h"
 #include "game/effects.h"
 #include "game/game_manager.h"
 #include "harness.h"
@@ -24,40 +22,7 @@
 namespace game {
 namespace {
 
-namespace fs = std::filesystem;
 using engine::Vec3;
-
-// A copy of the content whose SpaScene.json has been changed by `edit`
-// (sprites and sounds are linked, the other scenes copied: the loader
-// refuses a scene file that is a link out of the content); removed with the
-// object.
-class EditedContent {
-public:
-    explicit EditedContent(const std::function<void(nlohmann::json&)>& edit)
-        : dir_(fs::temp_directory_path() / ("salon-spa-content-" + std::to_string(::getpid()))) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "scenes");
-        const fs::path content(SALON_CONTENT_DIR);
-        fs::create_directory_symlink(content / "sprites", dir_ / "sprites");
-        fs::create_directory_symlink(content / "sounds", dir_ / "sounds");
-        for (const auto& file : fs::directory_iterator(content / "scenes"))
-            if (file.path().filename() != "SpaScene.json")
-                fs::copy_file(file.path(), dir_ / "scenes" / file.path().filename());
-        nlohmann::ordered_json scene = nlohmann::ordered_json::parse(std::ifstream(content / "scenes/SpaScene.json"));
-        nlohmann::json plain = scene;
-        edit(plain);
-        std::ofstream(dir_ / "scenes/SpaScene.json") << plain.dump();
-    }
-    ~EditedContent() { fs::remove_all(dir_); }
-    apps::SessionOptions options() const {
-        apps::SessionOptions o = testing::testOptions();
-        o.contentDirectory = dir_;
-        return o;
-    }
-
-private:
-    fs::path dir_;
-};
 
 // The object of that name anywhere in a scene file's tree, or null.
 nlohmann::json* objectNamed(nlohmann::json& objects, const std::string& name) {
@@ -469,11 +434,12 @@ TEST(SpaStart, OnlyTheWaterIsOpenAndTheCountersStartAtZero) {
 // fade (every frame) each write one error line naming it, and the spa goes
 // on: the back key still leaves.
 TEST(SpaFaults, AMissingWetDropIsOneLineForEachBehaviour) {
-    const EditedContent content([](nlohmann::json& scene) {
+    const testing::FixtureContent content;
+    content.editScene("SpaScene", [](nlohmann::json& scene) {
         nlohmann::json& drops = (*objectNamed(scene["objects"], "wetdrops"))["children"];
         drops.erase(drops.begin() + 2);
     });
-    testing::Game game(content.options());
+    testing::Game game(content.options("none"));
     ASSERT_TRUE(game.start("SpaScene"));
     game.frame();
     spa::SpaScene& scene = game.get("spascene").getBehaviour<spa::SpaScene>();
