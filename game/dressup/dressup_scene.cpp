@@ -9,6 +9,7 @@
 #include "game/ads.h"
 #include "game/dressup.h"
 #include "game/effects.h"
+#include "game/list_index.h"
 #include "game/tweens.h"
 
 namespace game {
@@ -133,7 +134,7 @@ void DressupScene::openCategory(std::size_t category) {
 // Every dress of the first twelve off, the chosen one (counted from 1) on,
 // the sparkle. An index outside the list changes nothing.
 void DressupScene::d_btn1(int d_btn1) {
-    if (d_btn1 < 1 || static_cast<std::size_t>(d_btn1) > DressChar.size())
+    if (!holdsIndex(DressChar, d_btn1, 1))
         throw engine::ContentError(outside(d_btn1, "DressChar", DressChar.size(), "dresses", 1));
     engine::GameObject& chosen = DressChar[static_cast<std::size_t>(d_btn1 - 1)].checked();
     const std::size_t off = std::min(DressChar.size(), static_cast<std::size_t>(kDresses));
@@ -154,8 +155,7 @@ void DressupScene::P_btn1(int P_btn1) { chooseAccessory(kPurse, P_btn1); }
 void DressupScene::chooseAccessory(std::size_t accessory, int index) {
     const Accessory& a = kAccessories[accessory];
     const std::vector<engine::Sprite>& sprites = this->*a.sprites;
-    if (index < 0 || static_cast<std::size_t>(index) >= sprites.size())
-        throw engine::ContentError(outside(index, a.listName, sprites.size(), a.what, 0));
+    if (!holdsIndex(sprites, index)) throw engine::ContentError(outside(index, a.listName, sprites.size(), a.what, 0));
     engine::GameObject& picture = (this->*a.picture).checked();
     picture.get<engine::SpriteRenderer>().sprite = sprites[static_cast<std::size_t>(index)];
     if (a.shows) picture.setActive(true);

@@ -2,6 +2,7 @@
 
 #include "engine/error.h"
 #include "game/dressup.h"
+#include "game/list_index.h"
 
 namespace game {
 
@@ -15,7 +16,7 @@ const engine::BehaviourClass& GridPages::describe() {
 }
 
 void GridPages::showPage(int page) {
-    if (page < 0 || static_cast<std::size_t>(page) >= pages.size())
+    if (!holdsIndex(pages, page))
         throw engine::ContentError("index " + std::to_string(page) + " is not in pages (" +
                                    std::to_string(pages.size()) + " pages, from 0)");
     clicksnd->play();

@@ -7,6 +7,7 @@
 #include "game/ads.h"
 #include "game/effects.h"
 #include "game/hairstyle.h"
+#include "game/list_index.h"
 #include "game/tweens.h"
 #include "hairstyle/step_tables.h"
 
@@ -219,7 +220,7 @@ engine::Sequence HairStyleSceneBase::movefunc() {
 
 void HairStyleSceneBase::clip_btn1(int index) {
     // A choice without a picture still lets the child go on.
-    if (index >= 0 && static_cast<size_t>(index) < clipChar.size()) {
+    if (holdsIndex(clipChar, index)) {
         engine::SpriteRenderer& clip = clipCh->get<engine::SpriteRenderer>();
         clip.sprite = clipChar[static_cast<size_t>(index)];
         clip.enabled = true;

@@ -6,6 +6,7 @@
 #include "game/ads.h"
 #include "game/effects.h"
 #include "game/game_manager.h"
+#include "game/list_index.h"
 #include "game/makeup.h"
 #include "game/tweens.h"
 
@@ -251,7 +252,7 @@ void MakeupScene::MoveGrid(int index) {
     for (engine::GameObject* grid : grids)
         if (grid != nullptr) w.tweens().moveTo(*grid, {kGridOutX, std::nullopt, std::nullopt}, o);
     // The second request on the chosen grid replaces the first: it slides in.
-    if (index >= 0 && static_cast<size_t>(index) < grids.size() && grids[index] != nullptr)
+    if (holdsIndex(grids, index) && grids[index] != nullptr)
         w.tweens().moveTo(*grids[index], {kGridOpenX, std::nullopt, std::nullopt}, o);
 }
 
@@ -260,7 +261,7 @@ void MakeupScene::applyChoice(const ChoiceRow& row, int index) {
     for (const makeup::SpriteSet& set : row.sprites) {
         if (set.sprites == nullptr) continue;
         const std::vector<engine::Sprite>& list = this->*set.sprites;
-        if (index < 0 || static_cast<size_t>(index) >= list.size()) {
+        if (!holdsIndex(list, index)) {
             log().error("MakeupScene: " + std::string(row.handler) + "(" + std::to_string(index) +
                         "): " + std::string(set.list) + " has " + std::to_string(list.size()) +
                         " sprites and no entry " + std::to_string(index) + "; the choice is ignored");

@@ -7,6 +7,7 @@
 #include "engine/world.h"
 #include "game/effects.h"
 #include "game/game_manager.h"
+#include "game/list_index.h"
 #include "game/tweens.h"
 #include "spa/drag.h"
 #include "spa/spa_effects.h"
@@ -222,10 +223,7 @@ engine::Sequence SpaScene::movefunc() {
 // is a fault of the scene (one error line; nothing changes but the click).
 void SpaScene::colr_btn1(int colr_butn) {
     clicksnd->play();
-    const auto outside = [colr_butn](const std::vector<engine::Sprite>& list) {
-        return colr_butn < 0 || static_cast<size_t>(colr_butn) >= list.size();
-    };
-    if (outside(brushUse) || outside(hairuse))
+    if (!holdsIndex(brushUse, colr_butn) || !holdsIndex(hairuse, colr_butn))
         throw engine::ContentError(
             "colr_btn1(" + std::to_string(colr_butn) + "): the colour is outside the sprite lists (brushUse has " +
             std::to_string(brushUse.size()) + ", hairuse " + std::to_string(hairuse.size()) + ")");
