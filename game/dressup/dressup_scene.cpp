@@ -105,7 +105,7 @@ const engine::BehaviourClass& DressupScene::describe() {
 // are enabled. A dress list too short for a dress choice is said once here.
 void DressupScene::setUp() {
     for (std::string_view name : kButtons) rock(get(name), -5.0f, 15.0f);
-    for (std::string_view name : kButtons) get(name).get<engine::Button>().enabled = true;
+    for (std::string_view name : kButtons) setButtonEnabled(world(), name, true);
     if (DressChar.size() < static_cast<std::size_t>(kDresses))
         log().error("DressupScene: DressChar holds " + std::to_string(DressChar.size()) +
                     " dresses, a dress choice takes off " + std::to_string(kDresses));

@@ -182,8 +182,8 @@ void HairStyleSceneBase::dot1fun() {
 engine::Sequence HairStyleSceneBase::sound(int step) {
     co_await engine::seconds(2);
     engine::World& w = world();
-    w.get(kSparkleSound).get<engine::AudioSource>().play();
-    w.get(hairstyle::stepSound(step, steps())).get<engine::AudioSource>().play();
+    playSound(w, kSparkleSound);
+    playSound(w, hairstyle::stepSound(step, steps()));
     if (step == steps()) w.get(kSparkleParticles).get<engine::ParticleSystem>().play();
 }
 

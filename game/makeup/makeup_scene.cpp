@@ -115,10 +115,6 @@ constexpr std::array<bool GM::*, 9> kPaintFlags{&GM::blushalpha1,  &GM::blushalp
                                                 &GM::shadealpha2,  &GM::lineralpha1,  &GM::lineralpha2,
                                                 &GM::maskraalpha1, &GM::maskraalpha2, &GM::lipstickalpha};
 
-void setButtonEnabled(engine::World& world, std::string_view name, bool enabled) {
-    world.get(name).get<engine::Button>().enabled = enabled;
-}
-
 }  // namespace
 
 const SceneFlow MakeupScene::kFlow{

@@ -15,18 +15,6 @@ void setGlowShown(engine::GameObject& glow, bool shown) {
     glow.getBehaviour<Orvel_Glow_ForSprite>().setEnabled(shown);
 }
 
-void setShown(engine::World& world, std::string_view name, bool shown) {
-    world.get(name).get<engine::SpriteRenderer>().enabled = shown;
-}
-
-void setColliderEnabled(engine::World& world, std::string_view name, bool enabled) {
-    world.get(name).get<engine::BoxCollider>().enabled = enabled;
-}
-
-void playSound(engine::World& world, std::string_view name) { world.get(name).get<engine::AudioSource>().play(); }
-
-void stopSound(engine::World& world, std::string_view name) { world.get(name).get<engine::AudioSource>().stop(); }
-
 void apply(engine::World& world, const ToolEffect& effect) {
     using K = ToolEffect::Kind;
     switch (effect.kind) {

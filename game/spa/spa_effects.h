@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/world.h"
+#include "game/effects.h"
 #include "spa/tool_table.h"
 
 namespace game::spa {
@@ -20,12 +21,6 @@ SpaScene& spaScene(engine::World& world);
 // A glow object: its sprite and its glow pulse (Orvel_Glow_ForSprite), both
 // enabled or both disabled.
 void setGlowShown(engine::GameObject& glow, bool shown);
-// The sprite renderer of the named object on or off.
-void setShown(engine::World& world, std::string_view name, bool shown);
-// The box collider of the named object on or off.
-void setColliderEnabled(engine::World& world, std::string_view name, bool enabled);
-void playSound(engine::World& world, std::string_view name);
-void stopSound(engine::World& world, std::string_view name);
 
 // Runs one effect of a tool row.
 void apply(engine::World& world, const ToolEffect& effect);

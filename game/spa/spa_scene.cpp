@@ -65,7 +65,7 @@ void SpaScene::setUp() {
     bottle->get<engine::BoxCollider>().enabled = true;
     setColliderEnabled(w, "Shampoo", false);
     setColliderEnabled(w, "Conditioner", false);
-    w.get("colorbtn").get<engine::Button>().enabled = false;
+    setButtonEnabled(w, "colorbtn", false);
     GameManager& gm = GameManager::Instance();
     gm.wateralpha = false;
     gm.colralpha1 = gm.colralpha2 = gm.colralpha3 = gm.colralpha4 = false;

@@ -20,6 +20,17 @@ inline constexpr std::string_view kSparkleSound = "Scene Comp_snd";
 // Throws ContentError (the callback's fault line) when either is missing.
 void playSuccessSparkle(engine::World& world);
 
+// Named objects' components, by the first active object of that name; a
+// missing object or component throws ContentError (the callback's fault line).
+// Its sprite renderer shown or hidden:
+void setShown(engine::World& world, std::string_view name, bool shown);
+// Its box collider, or its button, on or off:
+void setColliderEnabled(engine::World& world, std::string_view name, bool enabled);
+void setButtonEnabled(engine::World& world, std::string_view name, bool enabled);
+// Its audio source played or stopped:
+void playSound(engine::World& world, std::string_view name);
+void stopSound(engine::World& world, std::string_view name);
+
 // The alpha of the object's sprite colour.
 float spriteAlpha(const engine::GameObject& object);
 
