@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,13 +38,6 @@ const std::vector<Playthrough> kPlaythroughs{
     {4, run(1, 2, 40) + run(3, 17, 39) + run(18, 29, 37)},
 };
 
-std::string readScript(int scene) {
-    std::ifstream in(std::string(SALON_GAME_TEST_SCRIPTS) + "/hairstyle" + std::to_string(scene) + ".txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The log messages of one frame, in order.
 std::vector<std::string> logsIn(const std::vector<json>& logs, int frame) {
     std::vector<std::string> out;
@@ -64,7 +55,8 @@ TEST_P(HairStylePlaythrough, EveryStepThenAClipAndBackToTheActivitySelection) {
     const hairstyle::StepTable& table = hairstyle::stepTable(p.scene);
     ASSERT_EQ(static_cast<int>(p.labels.size()), table.steps());
 
-    const testing::DriverRun result = testing::runDriver(readScript(p.scene), "--scene HairSelectionScene --ads none");
+    const testing::DriverRun result =
+        testing::runDriver(testing::committedScript("hairstyle" + n + ".txt"), "--scene HairSelectionScene --ads none");
     ASSERT_EQ(result.exitCode, 0);
     EXPECT_TRUE(testing::eventsOf(result, "error").empty());
     const std::vector<json> logs = testing::eventsOf(result, "log");
