@@ -48,7 +48,9 @@ void Dragmakeup::pressed() { lift(object(), kLift); }
 void Dragmakeup::released() { lift(object(), 1.0f); }
 
 void Dragmakeup::dragged() {
-    if (const ToolRow* row = makeup::toolRow(object().name())) paint(*row);
+    faults_.run([this] {
+        if (const ToolRow* row = makeup::toolRow(object().name())) paint(*row);
+    });
 }
 
 void Dragmakeup::paint(const ToolRow& row) {

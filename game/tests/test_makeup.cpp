@@ -321,6 +321,25 @@ TEST_F(Makeup, AToolDraggedBeforeItsChoicePaintsNothingAndGoesBackOnRelease) {
     EXPECT_NEAR(brush.transform().localScale().x, 1.0f, 1e-4f);
 }
 
+// Painting runs on every drag frame: an overlay missing from the scene is one
+// error line, not one a frame, and the scene goes on.
+TEST_F(Makeup, AMissingOverlayIsOneErrorLineWhilePaintingGoesOn) {
+    choose("blush_btn", "blushon_btn1", 0);
+    game.get("blush_l").setActive(false);
+    press("blushbrush");
+    holdAt(-1.22f, -0.5f, 30);
+    holdAt(1.18f, -0.5f, 30);
+    const auto errors = game.rec.of("log", std::nullopt, "error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].name,
+              "error in scene \"MakeupScene\": Dragmakeup on \"blushbrush\", onPointerDrag: no active object named "
+              "\"blush_l\"");
+    EXPECT_GE(alpha(game, "blush_r"), 1.0f);  // the other side still takes paint
+    release();
+    game.back(1);
+    EXPECT_EQ(game.world().sceneName(), "SelectionScene");
+}
+
 TEST_F(Makeup, AChoiceIndexOutsideASpriteListIsIgnoredWithOneErrorLine) {
     script(game).blushon_btn1(4);
     EXPECT_EQ(game.rec.count("log",
