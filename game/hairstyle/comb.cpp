@@ -50,13 +50,13 @@ const DotSensorMember& dotSensorMember(int scene) {
     return kSensors[static_cast<size_t>(scene - 1)];
 }
 
-void DotSensor::start() { log().info(std::string(member_->logStart)); }
+void DotSensor::start() { log().info(member_->logStart); }
 
 void DotSensor::onTriggerEnter(engine::BoxCollider& other) {
-    log().info(std::string(member_->logContact));
+    log().info(member_->logContact);
     engine::GameObject& dot = other.object();
     if (!object().compareTag(member_->combTag) || !dot.compareTag(member_->dotTag)) return;
-    log().info(std::string(member_->logMatch));
+    log().info(member_->logMatch);
 
     if (engine::SpriteRenderer* picture = dot.find<engine::SpriteRenderer>()) picture->enabled = true;
     other.enabled = false;  // each dot counts once
@@ -64,7 +64,7 @@ void DotSensor::onTriggerEnter(engine::BoxCollider& other) {
     ++touched;
     if (touched != 3) return;
 
-    log().info(std::string(member_->logThird));
+    log().info(member_->logThird);
     // A spa drag the comb carries goes with the stroke; the collider goes
     // off: no more contacts, no more presses.
     removeSpaDrag(object());

@@ -189,7 +189,7 @@ engine::Sequence HairStyleSceneBase::sound(int step) {
 
 // The counters are read as each part runs, not when the step began.
 engine::Sequence HairStyleSceneBase::work1() {
-    log().info(std::string(member_->workLog));
+    log().info(member_->workLog);
     co_await engine::seconds(1.2);
     hairCh->get<engine::SpriteRenderer>().sprite = hairChar.at(static_cast<size_t>(hair_count_));
     arrows.at(static_cast<size_t>(arrow_count))->setActive(false);
@@ -198,7 +198,7 @@ engine::Sequence HairStyleSceneBase::work1() {
     if (arrow_count < steps()) {
         arrows.at(static_cast<size_t>(arrow_count + 1))->setActive(true);
     } else {
-        log().info(std::string(member_->doneLog));
+        log().info(member_->doneLog);
         clipbtns->setActive(true);
     }
 }
