@@ -27,6 +27,11 @@ std::filesystem::path makeTemporaryDirectory() {
 
 }  // namespace
 
+bool isAdsMode(std::string_view mode) {
+    engine::TestAdMode parsed{};
+    return mode == "none" || engine::parseTestAdMode(mode, parsed);
+}
+
 Session::Session(SessionOptions options) : options_(std::move(options)) {
     if (options_.contentDirectory.empty()) options_.contentDirectory = defaultContentDirectory();
     if (options_.dataDirectory.empty()) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/registry.h"
 #include "engine/scene_loader.h"
@@ -20,6 +21,9 @@ namespace apps {
 // (the trace, a ScriptRunner) between construction and start() to see the
 // first scene's events. The world is destroyed before a temporary data
 // directory is removed.
+// Whether SessionOptions::adsMode takes `mode`: a test ad mode or "none".
+bool isAdsMode(std::string_view mode);
+
 struct SessionOptions {
     std::filesystem::path contentDirectory;  // empty: defaultContentDirectory()
     std::filesystem::path dataDirectory;     // empty: a fresh temporary directory, removed with the session

@@ -47,9 +47,7 @@ int run(const DriverOptions& options, apps::Trace& trace, apps::Script script,
     so.screenHeight = options.screenHeight;
     so.adsMode = options.ads;
     so.adsDelay = options.adsDelay;
-    so.videoResult = options.videoResult == "skipped"  ? engine::ads::ShowResult::Skipped
-                     : options.videoResult == "failed" ? engine::ads::ShowResult::Failed
-                                                       : engine::ads::ShowResult::Finished;
+    so.videoResult = options.videoResult;
     so.extraRegistration = extraRegistration;
     apps::Session session(std::move(so));
     engine::World& world = session.world();

@@ -4,6 +4,8 @@
 #include <limits>
 #include <vector>
 
+#include "common/session.h"
+
 namespace driver {
 
 namespace {
@@ -103,8 +105,7 @@ ParseResult parseOptions(std::span<const std::string_view> args, DriverOptions& 
             if (!parseUnsigned(value, n)) return bad("a seed (a whole number, 0 or more)");
             o.seed = n;
         } else if (name == "--ads") {
-            if (value != "fill" && value != "nofill" && value != "offline" && value != "none")
-                return bad("an ads mode (fill, nofill, offline or none)");
+            if (!apps::isAdsMode(value)) return bad("an ads mode (fill, nofill, offline or none)");
             o.ads = std::string(value);
         } else if (name == "--ads-delay") {
             double seconds = -1.0;
@@ -114,9 +115,8 @@ ParseResult parseOptions(std::span<const std::string_view> args, DriverOptions& 
                 return bad("a delay in seconds (0 to 3600)");
             o.adsDelay = seconds;
         } else if (name == "--video-result") {
-            if (value != "finished" && value != "skipped" && value != "failed")
+            if (!engine::ads::parseShowResult(value, o.videoResult))
                 return bad("a video result (finished, skipped or failed)");
-            o.videoResult = std::string(value);
         } else if (name == "--screen") {
             size_t x = value.find('x');
             int w = 0, h = 0;

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ads.h"
+
 namespace driver {
 
 struct DriverOptions {
@@ -28,9 +30,9 @@ struct DriverOptions {
     std::filesystem::path dataDirectory;     // empty: a fresh temporary directory removed at exit
     std::filesystem::path contentDirectory;  // empty: the project's content/
     std::uint64_t seed = 1;
-    std::string ads = "fill";              // fill, nofill, offline, none
-    double adsDelay = 1.0;                 // game seconds from an ad load to its answer
-    std::string videoResult = "finished";  // network B's result for a shown video: finished, skipped, failed
+    std::string ads = "fill";  // fill, nofill, offline, none
+    double adsDelay = 1.0;     // game seconds from an ad load to its answer
+    engine::ads::ShowResult videoResult = engine::ads::ShowResult::Finished;  // network B's result for a shown video
     int screenWidth = 720;
     int screenHeight = 1080;
 

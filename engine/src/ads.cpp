@@ -37,4 +37,13 @@ std::string_view bannerPlaceName(BannerPlace place) { return nameOf(kPlaceNames,
 
 std::string_view showResultName(ShowResult result) { return nameOf(kResultNames, result); }
 
+bool parseShowResult(std::string_view text, ShowResult& result) {
+    for (size_t i = 0; i < kResultNames.size(); ++i)
+        if (text == kResultNames[i]) {
+            result = static_cast<ShowResult>(i);
+            return true;
+        }
+    return false;
+}
+
 }  // namespace engine::ads

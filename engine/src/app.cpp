@@ -21,9 +21,10 @@ void AppServices::post(std::function<void()> task) {
 void AppServices::postAt(double time, std::function<void()> task) {
     if (!task) return;
     std::lock_guard<std::mutex> lock(mutex_);
+    // After every task of the same time: ties run in the order posted.
     const auto later = std::upper_bound(timed_.begin(), timed_.end(), time,
                                         [](double t, const Timed& entry) { return t < entry.time; });
-    timed_.insert(later, Timed{time, nextOrder_++, std::move(task)});
+    timed_.insert(later, Timed{time, std::move(task)});
 }
 
 size_t AppServices::pending() const {

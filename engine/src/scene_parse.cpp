@@ -231,11 +231,10 @@ template <auto Member>
 using OwnerOf = typename MemberClass<decltype(Member)>::type;
 
 // A click binding whose handler is checked once every object's behaviours
-// are known.
+// are known (its copy and path come from its object's site).
 struct PendingClick {
     int object = -1;
     std::size_t entry = 0;
-    int copy = -1;
 };
 
 class Parser {
@@ -683,7 +682,7 @@ private:
         for (std::size_t e = 0; e < v.size(); ++e) {
             Seg g(*this, e);
             d.onClick.push_back(click(v[e]));
-            pending_.push_back({static_cast<int>(object_), e, copy_});
+            pending_.push_back({static_cast<int>(object_), e});
         }
     }
 
@@ -896,7 +895,6 @@ private:
     void checkClicks() {
         for (const PendingClick& p : pending_) {
             at(static_cast<std::size_t>(p.object));
-            copy_ = p.copy;
             Seg button(*this, "button");
             Seg onClick(*this, "onClick");
             Seg entry(*this, p.entry);

@@ -265,6 +265,11 @@ const BrokenScene kBroken[] = {
      "t.json: /objects/1/button/onClick/0/arg: expected an integer (or a string that reads as one after {i}/{n} "
      "replacement), found string \"{i}x\" (\"0x\" after replacement) (in copy i=0, n=1 of 2 made by the repeat of "
      "/objects/1)"},
+    {"unknown handler in a copy",
+     R"({"objects": [{"name": "m", "behaviours": [{"type": "Everything"}]}, {"name": "row", "children": [{"name": "b{n}", "repeat": {"count": 2, "start": 7}, "button": {"onClick": [{"target": "m", "handler": "plya"}]}}]}]})",
+     "t.json: /objects/1/children/0/button/onClick/0/handler: unknown handler \"plya\": no behaviour on object \"m\" "
+     "(at /objects/0) has it (handlers there: Everything.play(), Everything.pick(int), Everything.boom()); did you "
+     "mean \"play\"? (in copy i=0, n=7 of 2 made by the repeat of /objects/1/children/0)"},
     {"error in a child of a nested copy",
      R"({"objects": [{"name": "row{n}", "repeat": {"count": 2}, "children": [{"name": "cell{i}", "repeat": {"count": 3, "start": 5}, "sprite": {"sprite": "cell{n}.svg"}}]}]})",
      "t.json: /objects/0/children/0/sprite/sprite: missing sprite file \"cell5.svg\" (no file $C/sprites/cell5.svg) "

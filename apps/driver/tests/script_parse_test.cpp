@@ -222,6 +222,24 @@ TEST(DriverOptions, EveryOption) {
     EXPECT_EQ(o.screenHeight, 1920);
 }
 
+TEST(DriverOptions, TheTestAdNetworksOptions) {
+    driver::DriverOptions o;
+    std::string error;
+    EXPECT_EQ(o.adsDelay, 1.0);
+    EXPECT_EQ(o.videoResult, engine::ads::ShowResult::Finished);
+    for (const auto& [text, result] :
+         {std::pair{"skipped", engine::ads::ShowResult::Skipped}, std::pair{"failed", engine::ads::ShowResult::Failed},
+          std::pair{"finished", engine::ads::ShowResult::Finished}}) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(parseArgs({"--ads", "nofill", "--ads-delay", "0.25", "--video-result", text}, o, error),
+                  driver::ParseResult::Ok)
+            << error;
+        EXPECT_EQ(o.ads, "nofill");
+        EXPECT_EQ(o.adsDelay, 0.25);
+        EXPECT_EQ(o.videoResult, result);
+    }
+}
+
 TEST(DriverOptions, TraceDashIsStandardOutput) {
     driver::DriverOptions o;
     std::string error;
@@ -254,6 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string_view>{"--ads", "maybe"}, std::vector<std::string_view>{"--screen", "720"},
                       std::vector<std::string_view>{"--screen", "0x10"},
                       std::vector<std::string_view>{"--screen", "720x"}, std::vector<std::string_view>{"--scene="},
-                      std::vector<std::string_view>{"--scene", ""}));
+                      std::vector<std::string_view>{"--scene", ""}, std::vector<std::string_view>{"--ads", "Fill"},
+                      std::vector<std::string_view>{"--ads-delay", "-1"},
+                      std::vector<std::string_view>{"--ads-delay", "3601"},
+                      std::vector<std::string_view>{"--video-result", "rewarded"},
+                      std::vector<std::string_view>{"--video-result", ""}));
 
 }  // namespace

@@ -7,12 +7,6 @@ namespace frontend {
 
 namespace {
 
-bool inside(const engine::Rect& r, engine::Vec2 p) {
-    return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h;
-}
-
-engine::Rect shrink(const engine::Rect& r, float by) { return {r.x + by, r.y + by, r.w - 2 * by, r.h - 2 * by}; }
-
 // The title's palette: dark plum ink, pink, lilac, white.
 constexpr engine::Color kPlum{0.42f, 0.18f, 0.42f, 1.0f};
 constexpr engine::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/math.h"
-#include "test_ads.h"
+#include "overlay.h"
 
 namespace frontend {
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "common/session.h"
+
 namespace frontend {
 
 namespace {
@@ -56,7 +58,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
             options.adsMode = "offline";
         } else if (a == "--ads") {
             if (!value(v)) return false;
-            if (v != "fill" && v != "nofill" && v != "offline" && v != "none") {
+            if (!apps::isAdsMode(v)) {
                 error = "--ads needs fill, nofill, offline or none, not \"" + v + "\"";
                 return false;
             }

@@ -211,6 +211,7 @@ bool rasterisePiece(const std::string& svg, const SvgSize& size, const SvgLayout
 }
 
 void runJobs(std::size_t count, int threads, const std::function<void(std::size_t)>& job) {
+    if (count == 0) return;  // (and the helpers' count below would wrap)
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) job(i);

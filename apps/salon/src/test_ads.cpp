@@ -6,16 +6,6 @@
 
 namespace frontend {
 
-namespace {
-
-bool inside(const engine::Rect& r, engine::Vec2 p) {
-    return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h;
-}
-
-engine::Rect shrink(const engine::Rect& r, float by) { return {r.x + by, r.y + by, r.w - 2 * by, r.h - 2 * by}; }
-
-}  // namespace
-
 void TestAds::showBanner(engine::ads::BannerPlace place, engine::ads::BannerSize size) {
     banner_ = Banner{place, size};
 }

@@ -18,17 +18,9 @@
 
 #include "engine/math.h"
 #include "engine/test_ad_networks.h"
+#include "overlay.h"
 
 namespace frontend {
-
-// A filled rectangle in screen pixels with an optional centred label.
-struct OverlayShape {
-    engine::Rect rect;
-    engine::Color fill{};
-    std::string label;
-    float labelPixels = 0.0f;  // font size of the label in pixels
-    engine::Color labelColor{1.0f, 1.0f, 1.0f, 1.0f};
-};
 
 // Banner sizes are in points of a 360-point-wide phone, scaled to the game's
 // view: standard 320x50 points, smart the view's whole width x 50.

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "draw_list.h"
+#include "overlay.h"
 #include "sprite_cache.h"
-#include "test_ads.h"
 #include "text_cache.h"
 #include "turn_cache.h"
 

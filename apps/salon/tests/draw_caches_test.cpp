@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "engine/components.h"
 #include "notices.h"
@@ -195,4 +197,15 @@ TEST(Rasterising, WorkerThreadsDrawTheTitleAsTheMainThreadAloneDoes) {
     const Difference d = compare(a, b, SDL_Rect{0, 0, a.width, a.height});
     EXPECT_LE(d.largest, 110) << "mean " << d.mean;
     EXPECT_LT(d.mean, 0.05) << "largest " << d.largest;
+}
+
+TEST(Rasterising, TheWorkersRunEveryJobOnceAndNoneWhenThereAreNone) {
+    // A frame whose only pictures could not get a surface leaves no job: that
+    // once asked for SIZE_MAX threads.
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{37}}) {
+        SCOPED_TRACE(count);
+        std::vector<std::atomic<int>> runs(count);
+        frontend::runJobs(count, 4, [&](std::size_t i) { runs[i].fetch_add(1); });
+        for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(runs[i].load(), 1) << "job " << i;
+    }
 }

@@ -200,7 +200,8 @@ public:
 
 // What became of a placement shown with a result callback.
 enum class ShowResult : int { Failed = 0, Skipped = 1, Finished = 2 };
-std::string_view showResultName(ShowResult result);  // "failed", "skipped", "finished"
+std::string_view showResultName(ShowResult result);               // "failed", "skipped", "finished"
+bool parseShowResult(std::string_view text, ShowResult& result);  // false for anything else
 
 class NetworkB {
 public:

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -43,7 +42,6 @@ public:
 private:
     struct Timed {
         double time;
-        std::uint64_t order;
         std::function<void()> task;
     };
     std::vector<std::string> urls_;
@@ -51,8 +49,7 @@ private:
     bool internetReachable_ = true;
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> queue_;
-    std::vector<Timed> timed_;  // sorted by (time, order)
-    std::uint64_t nextOrder_ = 0;
+    std::vector<Timed> timed_;  // sorted by time, ties in the order posted
     std::vector<std::function<void()>> running_;
 };
 
