@@ -90,7 +90,9 @@ std::string parse(std::string_view text, std::map<std::string, int, std::less<>>
     size_t p = 0;
     for (size_t i = 0; i < *count; ++i) {
         auto keyLength = readNumber<size_t>(body, p, ':');
-        if (!keyLength || body.size() - p < *keyLength + 1) return "bad entry";
+        // The key and the '=' after it must lie inside the body (written so
+        // that no length, however large, wraps around).
+        if (!keyLength || *keyLength >= body.size() - p) return "bad entry";
         std::string key(body.substr(p, *keyLength));
         p += *keyLength;
         if (body[p] != '=') return "bad entry";

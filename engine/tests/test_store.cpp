@@ -553,5 +553,28 @@ TEST(StoreMemoryOnly, EmptyDirectoryKeepsValuesInMemory) {
     EXPECT_EQ(store.writeCount(), 0u);
 }
 
+// The file's text for a body, with the header the format asks for (entry
+// count, body length, FNV-1a checksum in hex).
+std::string withHeader(size_t entries, const std::string& body) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : body) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    char sum[17];
+    std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(h));
+    return "salon-store 1 " + std::to_string(entries) + " " + std::to_string(body.size()) + " " + sum + "\n" + body;
+}
+
+TEST(StoreFormat, AKeyLengthPastTheBodyIsABadEntryHoweverLarge) {
+    std::string problem;
+    ASSERT_TRUE(IntStore::decode(withHeader(1, "5:alpha=11\n"), problem)) << problem;
+    for (const std::string length : {"6", "11", "4294967296", "18446744073709551614", "18446744073709551615"}) {
+        problem.clear();
+        EXPECT_FALSE(IntStore::decode(withHeader(1, length + ":alpha=11\n"), problem)) << length;
+        EXPECT_EQ(problem, "bad entry") << length;
+    }
+}
+
 }  // namespace
 }  // namespace engine
