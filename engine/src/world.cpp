@@ -1,6 +1,7 @@
 #include "engine/world.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "engine/registry.h"
@@ -461,6 +462,18 @@ void World::reportFault(const Behaviour* behaviour, std::string_view callback, s
     line += callback;
     line += ": ";
     line += what;
+    // The callbacks the engine calls again and again (every frame, every drag
+    // frame, every contact): the same fault of the same behaviour there (the
+    // same content missing each time) is one line, not sixty a second.
+    // Starts, clicks and sequence runs are single events and each is told.
+    static constexpr std::string_view kRecurring[] = {"update", "onPointerDrag", "onTriggerEnter",
+                                                      "onParticleCollision"};
+    if (behaviour != nullptr &&
+        std::find(std::begin(kRecurring), std::end(kRecurring), callback) != std::end(kRecurring)) {
+        auto& seen = behaviour->reportedFaults_;
+        if (std::find(seen.begin(), seen.end(), line) != seen.end()) return;
+        seen.push_back(line);
+    }
     log_.error(line);
 }
 

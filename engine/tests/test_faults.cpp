@@ -80,12 +80,17 @@ TEST_F(FaultTest, AMissingNamedObjectInAnUpdateLogsOneErrorAndTheGameRunsOn) {
     EXPECT_EQ(lastLine(),
               "error in scene \"MainScene\": MainScene on \"mainscene\", update: no active object named \"bar\"");
     h.step(3);
-    EXPECT_EQ(errors(), 4);  // once a frame, while it fails
+    EXPECT_EQ(errors(), 1);  // the same fault every frame is told once
     EXPECT_EQ(scene->updates, 4);
     EXPECT_EQ(helperUpdates, 4);  // the others run on
+    h.world.createObject("bar");  // now another fault: told too
+    h.step(2);
+    EXPECT_EQ(errors(), 2);
+    EXPECT_EQ(lastLine(),
+              "error in scene \"MainScene\": MainScene on \"mainscene\", update: object \"bar\" has no Image");
     scene->failUpdate = false;
     h.step();
-    EXPECT_EQ(errors(), 4);
+    EXPECT_EQ(errors(), 2);
 }
 
 TEST_F(FaultTest, AMissingComponentNamesObjectAndComponent) {

@@ -48,9 +48,7 @@ void Dragmakeup::pressed() { lift(object(), kLift); }
 void Dragmakeup::released() { lift(object(), 1.0f); }
 
 void Dragmakeup::dragged() {
-    faults_.run([this] {
-        if (const ToolRow* row = makeup::toolRow(object().name())) paint(*row);
-    });
+    if (const ToolRow* row = makeup::toolRow(object().name())) paint(*row);
 }
 
 void Dragmakeup::paint(const ToolRow& row) {

@@ -24,50 +24,44 @@ void Drag::applyAll(std::span<const ToolEffect> effects) {
 }
 
 void Drag::pressed() {
-    faults_.run([this] {
-        if (const ToolRow* row = findTool(object().name())) applyAll(row->press);
-    });
+    if (const ToolRow* row = findTool(object().name())) applyAll(row->press);
 }
 
 void Drag::released() {
-    faults_.run([this] {
-        if (const ToolRow* row = findTool(object().name())) applyAll(row->release);
-    });
+    if (const ToolRow* row = findTool(object().name())) applyAll(row->release);
 }
 
 void Drag::dragged() {
-    faults_.run([this] {
-        const ToolRow* row = findTool(object().name());
-        if (row == nullptr) return;
-        applyAll(row->dragging);
-        engine::Transform& transform = object().transform();
-        switch (row->step) {
-            case DragStep::None:
-                return;
-            case DragStep::PlaceShampoo:
-                if (row->zone.contains(transform.position())) placeShampoo();
-                break;
-            case DragStep::Condition:
-                if (row->zone.contains(transform.position())) {
-                    spaScene(world()).condi_move();
-                    applyAll(row->inZone);
-                }
-                break;
-            case DragStep::Limit: {
-                const Limits& l = row->limits;
-                engine::Vec3 p = transform.localPosition();
-                if (p.x < l.xBelow) {
-                    p = {l.xTo, p.y, 0.0f};
-                    transform.setLocalPosition(p);
-                }
-                if (p.y >= l.yFrom) transform.setLocalPosition({p.x, l.yTo, 0.0f});
-                break;
+    const ToolRow* row = findTool(object().name());
+    if (row == nullptr) return;
+    applyAll(row->dragging);
+    engine::Transform& transform = object().transform();
+    switch (row->step) {
+        case DragStep::None:
+            return;
+        case DragStep::PlaceShampoo:
+            if (row->zone.contains(transform.position())) placeShampoo();
+            break;
+        case DragStep::Condition:
+            if (row->zone.contains(transform.position())) {
+                spaScene(world()).condi_move();
+                applyAll(row->inZone);
             }
-            case DragStep::Paint:
-                if (row->zone.contains(transform.position())) paint();
-                break;
+            break;
+        case DragStep::Limit: {
+            const Limits& l = row->limits;
+            engine::Vec3 p = transform.localPosition();
+            if (p.x < l.xBelow) {
+                p = {l.xTo, p.y, 0.0f};
+                transform.setLocalPosition(p);
+            }
+            if (p.y >= l.yFrom) transform.setLocalPosition({p.x, l.yTo, 0.0f});
+            break;
         }
-    });
+        case DragStep::Paint:
+            if (row->zone.contains(transform.position())) paint();
+            break;
+    }
 }
 
 // The shampoo lands on the head and pours (move1); this behaviour goes, so

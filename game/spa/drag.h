@@ -18,7 +18,6 @@
 
 #include "engine/registry.h"
 #include "game/drag_pattern.h"
-#include "game/fault_once.h"
 #include "spa/tool_table.h"
 
 namespace game::spa {
@@ -40,8 +39,6 @@ private:
     void applyAll(std::span<const ToolEffect> effects);
     void placeShampoo();
     void paint();
-
-    FaultOnce faults_;
 };
 
 }  // namespace game::spa

@@ -37,23 +37,21 @@ void Bottlecollider::start() {
 
 void Bottlecollider::onTriggerEnter(engine::BoxCollider& other) {
     if (!object().compareTag("bottle_tag") || !other.object().compareTag("water_mask")) return;
-    faults_.run([&] {
-        engine::World& w = world();
-        GameManager& gm = GameManager::Instance();
-        log().info("working well");
-        if (stepOpacity(other.object(), kStep) < 1.0f) return;
-        log().info("maskingggg11111");
-        countFinished(w, gm.waterdrops, other, "Spray_snd");
-        if (gm.waterdrops != kMarks || gm.wateralpha) return;
-        // The water station is done, while the bottle is still held: it
-        // loses its drag, so it stays where it is until the scene moves it.
-        log().info("done2222");
-        gm.wateralpha = false;
-        object().removeBehaviour<Drag>();
-        object().get<engine::BoxCollider>().enabled = false;
-        spaScene(w).bottlemove();
-        stopSound(w, "Spray_snd");
-    });
+    engine::World& w = world();
+    GameManager& gm = GameManager::Instance();
+    log().info("working well");
+    if (stepOpacity(other.object(), kStep) < 1.0f) return;
+    log().info("maskingggg11111");
+    countFinished(w, gm.waterdrops, other, "Spray_snd");
+    if (gm.waterdrops != kMarks || gm.wateralpha) return;
+    // The water station is done, while the bottle is still held: it
+    // loses its drag, so it stays where it is until the scene moves it.
+    log().info("done2222");
+    gm.wateralpha = false;
+    object().removeBehaviour<Drag>();
+    object().get<engine::BoxCollider>().enabled = false;
+    spaScene(w).bottlemove();
+    stopSound(w, "Spray_snd");
 }
 
 const engine::BehaviourClass& shampocollider::describe() {
@@ -68,24 +66,22 @@ void shampocollider::start() {
 
 void shampocollider::onTriggerEnter(engine::BoxCollider& other) {
     if (!object().compareTag("hand_tag") || !other.object().compareTag("shampo_mask")) return;
-    faults_.run([&] {
-        engine::World& w = world();
-        GameManager& gm = GameManager::Instance();
-        log().info("working well");
-        const float bubble = stepOpacity(other.object(), kStep);
-        for (std::string_view dollop : kShampoo) stepOpacity(w.get(dollop), kShampooStep);
-        if (bubble < 1.0f) return;
-        countFinished(w, gm.buble, other, "shampoobubbles_snd");
-        if (gm.buble != kBubbles || gm.shampoalpha) return;
-        gm.shampoalpha = false;
-        // Only with the poured shampoo used up does the lather station close.
-        for (std::string_view dollop : kShampoo)
-            if (spriteAlpha(w.get(dollop)) > 0.0f) return;
-        object().removeBehaviour<Drag>();
-        stopSound(w, "shampoobubbles_snd");
-        spaScene(w).move2();
-        object().get<engine::BoxCollider>().enabled = false;
-    });
+    engine::World& w = world();
+    GameManager& gm = GameManager::Instance();
+    log().info("working well");
+    const float bubble = stepOpacity(other.object(), kStep);
+    for (std::string_view dollop : kShampoo) stepOpacity(w.get(dollop), kShampooStep);
+    if (bubble < 1.0f) return;
+    countFinished(w, gm.buble, other, "shampoobubbles_snd");
+    if (gm.buble != kBubbles || gm.shampoalpha) return;
+    gm.shampoalpha = false;
+    // Only with the poured shampoo used up does the lather station close.
+    for (std::string_view dollop : kShampoo)
+        if (spriteAlpha(w.get(dollop)) > 0.0f) return;
+    object().removeBehaviour<Drag>();
+    stopSound(w, "shampoobubbles_snd");
+    spaScene(w).move2();
+    object().get<engine::BoxCollider>().enabled = false;
 }
 
 const engine::BehaviourClass& showerparticlecollision::describe() {
@@ -102,19 +98,17 @@ void showerparticlecollision::start() {
 void showerparticlecollision::onParticleCollision(engine::GameObject& other) {
     log().info("showewrchk22");
     if (!other.compareTag("shampo_mask")) return;
-    faults_.run([&] {
-        engine::World& w = world();
-        GameManager& gm = GameManager::Instance();
-        log().info("bubblllll");
-        const float bubble = stepOpacity(other, kStep);
-        for (std::string_view drop : kWetDrops) stepOpacity(w.get(drop), kWetStep);
-        if (bubble > 0.0f) return;
-        countFinished(w, gm.buble_remove, other.get<engine::BoxCollider>(), "shower_snd");
-        object().removeBehaviour<Drag>();
-        if (gm.buble_remove != kBubbles) return;
-        spaScene(w).shower_move();
-        stopSound(w, "shower_snd");
-    });
+    engine::World& w = world();
+    GameManager& gm = GameManager::Instance();
+    log().info("bubblllll");
+    const float bubble = stepOpacity(other, kStep);
+    for (std::string_view drop : kWetDrops) stepOpacity(w.get(drop), kWetStep);
+    if (bubble > 0.0f) return;
+    countFinished(w, gm.buble_remove, other.get<engine::BoxCollider>(), "shower_snd");
+    object().removeBehaviour<Drag>();
+    if (gm.buble_remove != kBubbles) return;
+    spaScene(w).shower_move();
+    stopSound(w, "shower_snd");
 }
 
 }  // namespace game::spa

@@ -20,7 +20,6 @@
 #include "engine/behaviour.h"
 #include "engine/components.h"
 #include "engine/registry.h"
-#include "game/fault_once.h"
 
 namespace game::spa {
 
@@ -34,7 +33,6 @@ public:
     void onTriggerEnter(engine::BoxCollider& other) override;
 
 private:
-    FaultOnce faults_;
 };
 
 class shampocollider final : public engine::ScriptBehaviour<shampocollider> {
@@ -48,7 +46,6 @@ public:
     void onTriggerEnter(engine::BoxCollider& other) override;
 
 private:
-    FaultOnce faults_;
 };
 
 class showerparticlecollision final : public engine::ScriptBehaviour<showerparticlecollision> {
@@ -62,7 +59,6 @@ public:
     void onParticleCollision(engine::GameObject& other) override;
 
 private:
-    FaultOnce faults_;
 };
 
 }  // namespace game::spa

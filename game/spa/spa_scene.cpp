@@ -75,9 +75,7 @@ void SpaScene::setUp() {
 
 void SpaScene::captionOut() { GameManager::Instance().waterdropalpha = false; }
 
-void SpaScene::perFrame() {
-    faults_.run([this] { dryingFade(); });
-}
+void SpaScene::perFrame() { dryingFade(); }
 
 // While waterdropalpha is set, every frame: each wet drop 0.1 more
 // transparent (unclamped); when all five are at 0 or below, the drying is

@@ -25,7 +25,6 @@
 #include "engine/lifetime.h"
 #include "engine/object.h"
 #include "engine/sequence.h"
-#include "game/fault_once.h"
 #include "game/scene_flow.h"
 
 namespace game::spa {
@@ -82,7 +81,6 @@ protected:
 
 private:
     void dryingFade();
-    FaultOnce faults_;
 };
 
 }  // namespace game::spa

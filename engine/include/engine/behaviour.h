@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 #include <type_traits>
 
 #include "engine/lifetime.h"
@@ -84,6 +86,9 @@ private:
     bool started_ = false;
     bool awoken_ = false;
     bool joined_ = false;  // in the frame's list (from the frame after it was added)
+    // The fault lines already written for this behaviour: a fault that recurs
+    // (every frame, every contact) is written once.
+    mutable std::vector<std::string> reportedFaults_;
     std::shared_ptr<Lifetime> lifetime_ = std::make_shared<Lifetime>();
 };
 

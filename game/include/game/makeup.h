@@ -21,7 +21,6 @@
 #include "engine/registry.h"
 #include "engine/sequence.h"
 #include "game/drag_pattern.h"
-#include "game/fault_once.h"
 #include "game/scene_flow.h"
 
 namespace game {
@@ -147,8 +146,6 @@ protected:
 private:
     void paint(const makeup::ToolRow& row);
     void finish(const makeup::ToolRow& row);
-
-    FaultOnce faults_;
 };
 
 }  // namespace game
