@@ -17,7 +17,6 @@
 #include "engine/components.h"
 #include "engine/world.h"
 #include "game/effects.h"
-#include "spa/spa_scene.h"
 
 namespace bench {
 
@@ -43,8 +42,10 @@ public:
             ok_ = true;
             return;
         }
-        // The lather is done: 3 s later the shower is open and the bubbles solid.
-        w.get("spascene").getBehaviour<game::spa::SpaScene>().move2();
+        // The lather is done (the spa script's closing sequence, by the name its
+        // class registers): 3 s later the shower is open and the bubbles solid.
+        for (engine::Behaviour* b : w.get("spascene").behaviours())
+            if (b->typeName() == "SpaScene") b->startSequence("showerwork");
         step(181);
         for (int i = 1; i <= 35; ++i) w.get("buble" + std::to_string(i)).get<engine::SpriteRenderer>().color.a = 1.0e6f;
         // The pointer takes the shower by its grip and holds it there.

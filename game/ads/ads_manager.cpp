@@ -1,4 +1,4 @@
-#include "game/ads_manager.h"
+#include "ads/ads_manager.h"
 
 #include <array>
 #include <string>

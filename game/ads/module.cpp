@@ -1,7 +1,7 @@
 // Advertising: the ad facade, the ad manager and the reward-locked buttons.
 
+#include "ads/ads_manager.h"
 #include "game/ads.h"
-#include "game/ads_manager.h"
 #include "game/registration.h"
 #include "game/reward_lock.h"
 

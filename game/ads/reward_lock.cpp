@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "ads/ads_manager.h"
 #include "engine/world.h"
 #include "game/ads.h"
-#include "game/ads_manager.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 // The game core's classes: the loading bar, the music and the exit prompt,
 // the glow pulses and the store-link settings.
 
+#include "core/music_and_exit.h"
 #include "game/glow.h"
-#include "game/music_and_exit.h"
 #include "game/registration.h"
 #include "game/scene_flow.h"
 #include "game/store_links.h"

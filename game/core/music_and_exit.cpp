@@ -1,4 +1,4 @@
-#include "game/music_and_exit.h"
+#include "core/music_and_exit.h"
 
 #include "engine/components.h"
 #include "engine/world.h"

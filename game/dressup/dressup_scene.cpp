@@ -1,3 +1,5 @@
+#include "dressup/dressup_scene.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -7,12 +9,11 @@
 #include "engine/tween.h"
 #include "engine/world.h"
 #include "game/ads.h"
-#include "game/dressup.h"
 #include "game/effects.h"
 #include "game/list_index.h"
 #include "game/tweens.h"
 
-namespace game {
+namespace game::dressup {
 
 const SceneFlow DressupScene::kFlow{
     .startAds = {StartAd::BannerTopLeft},
@@ -175,4 +176,4 @@ engine::Sequence DressupScene::homebtnwork() {
     showLoadingOverlay();
 }
 
-}  // namespace game
+}  // namespace game::dressup

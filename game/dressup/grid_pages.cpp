@@ -1,10 +1,11 @@
+#include "dressup/grid_pages.h"
+
 #include <string>
 
 #include "engine/error.h"
-#include "game/dressup.h"
 #include "game/list_index.h"
 
-namespace game {
+namespace game::dressup {
 
 const engine::BehaviourClass& GridPages::describe() {
     static const engine::BehaviourClass cls = engine::ClassBuilder<GridPages>("GridPages")
@@ -24,4 +25,4 @@ void GridPages::showPage(int page) {
         if (engine::GameObject* p = pages[i].get()) p->setActive(i == static_cast<std::size_t>(page));
 }
 
-}  // namespace game
+}  // namespace game::dressup

@@ -1,6 +1,7 @@
 // The dress-up scene and the pages of its dress grid.
 
-#include "game/dressup.h"
+#include "dressup/dressup_scene.h"
+#include "dressup/grid_pages.h"
 #include "game/registration.h"
 
 namespace game::dressup {

@@ -1,12 +1,13 @@
+#include "hairstyle/comb.h"
+
 #include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
 
 #include "engine/world.h"
-#include "game/hairstyle.h"
 
-namespace game {
+namespace game::hairstyle {
 
 // --- the comb drags -------------------------------------------------------------
 
@@ -92,4 +93,4 @@ const engine::BehaviourClass& dot4collider::describe() {
     return cls;
 }
 
-}  // namespace game
+}  // namespace game::hairstyle

@@ -1,3 +1,5 @@
+#include "hairstyle/hair_style_scene.h"
+
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -6,12 +8,11 @@
 #include "engine/world.h"
 #include "game/ads.h"
 #include "game/effects.h"
-#include "game/hairstyle.h"
 #include "game/list_index.h"
 #include "game/tweens.h"
 #include "hairstyle/step_tables.h"
 
-namespace game {
+namespace game::hairstyle {
 
 namespace {
 
@@ -116,7 +117,7 @@ engine::BehaviourClass HairStyleSceneBase::describeAs(const char* typeName) {
     b.handler("clip_btn", static_cast<void (M::*)()>(&Base::clip_btn));
     b.handler("clip_btn1", static_cast<void (M::*)(int)>(&Base::clip_btn1));
     b.handler("next_btn", static_cast<void (M::*)()>(&Base::next_btn));
-    const int steps = hairstyle::stepTable(row.scene).steps();
+    const int steps = stepTable(row.scene).steps();
     for (int k = 1; k <= steps; ++k) b.sequence("sound" + std::to_string(k), [k](M& m) { return m.sound(k); });
     b.sequence("work1", [](M& m) { return m.work1(); });
     b.sequence("movefunc", [](M& m) { return m.movefunc(); });
@@ -143,7 +144,7 @@ const engine::BehaviourClass& HairStyleScene4::describe() {
 
 // --- the scene -----------------------------------------------------------------
 
-int HairStyleSceneBase::steps() const { return hairstyle::stepTable(member_->scene).steps(); }
+int HairStyleSceneBase::steps() const { return stepTable(member_->scene).steps(); }
 
 // Step 1 of the start, after the common part: the step counter from 0, the
 // clip and next buttons rock (both still hidden).
@@ -161,13 +162,13 @@ void HairStyleSceneBase::dot1fun() {
     log().info("Aa" + step);
     if (member_->earlyClipAt && arrow_count >= *member_->earlyClipAt) clipbtns->setActive(true);
 
-    const hairstyle::StepTable& table = hairstyle::stepTable(member_->scene);
-    const hairstyle::StepRow* row = table.row(arrow_count);
+    const StepTable& table = stepTable(member_->scene);
+    const StepRow* row = table.row(arrow_count);
     if (row == nullptr) return;  // past the last step: only the counters move
     log().info(table.label(arrow_count));
 
     engine::World& w = world();
-    const bool glide = row->kind == hairstyle::StepKind::Glide;
+    const bool glide = row->kind == StepKind::Glide;
     engine::TweenOptions options = glide ? linearOver(kGlideTime, true) : linearAt(kTurnSpeed, true);
     options.onCompleteTarget = object().ref();
     options.onComplete = "work1";
@@ -183,7 +184,7 @@ engine::Sequence HairStyleSceneBase::sound(int step) {
     co_await engine::seconds(2);
     engine::World& w = world();
     playSound(w, kSparkleSound);
-    playSound(w, hairstyle::stepSound(step, steps()));
+    playSound(w, stepSound(step, steps()));
     if (step == steps()) w.get(kSparkleParticles).get<engine::ParticleSystem>().play();
 }
 
@@ -244,4 +245,4 @@ engine::Sequence HairStyleSceneBase::levelchng() {
     world().loadScene("SelectionScene");
 }
 
-}  // namespace game
+}  // namespace game::hairstyle

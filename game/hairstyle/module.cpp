@@ -1,8 +1,9 @@
 // The hairstyle scenes: the four scene scripts, their comb drags and their
 // guide-dot sensors.
 
-#include "game/hairstyle.h"
 #include "game/registration.h"
+#include "hairstyle/comb.h"
+#include "hairstyle/hair_style_scene.h"
 
 namespace game::hairstyle {
 

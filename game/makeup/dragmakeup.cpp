@@ -1,20 +1,18 @@
+#include "makeup/dragmakeup.h"
+
 #include <array>
 
 #include "engine/tween.h"
 #include "engine/world.h"
 #include "game/effects.h"
 #include "game/game_manager.h"
-#include "game/makeup.h"
 #include "game/tweens.h"
+#include "makeup/makeup_scene.h"
 #include "makeup/paint_table.h"
 
-namespace game {
+namespace game::makeup {
 
 namespace {
-
-using makeup::HandOn;
-using makeup::kPaintStep;
-using makeup::ToolRow;
 
 // The hand-on of each finished two-sided tool, in HandOn's order.
 constexpr std::array<void (MakeupScene::*)(), 4> kHandOns{&MakeupScene::btnscale3, &MakeupScene::btnscale4,
@@ -48,7 +46,7 @@ void Dragmakeup::pressed() { lift(object(), kLift); }
 void Dragmakeup::released() { lift(object(), 1.0f); }
 
 void Dragmakeup::dragged() {
-    if (const ToolRow* row = makeup::toolRow(object().name())) paint(*row);
+    if (const ToolRow* row = toolRow(object().name())) paint(*row);
 }
 
 void Dragmakeup::paint(const ToolRow& row) {
@@ -102,4 +100,4 @@ void Dragmakeup::finish(const ToolRow& row) {
     }
 }
 
-}  // namespace game
+}  // namespace game::makeup

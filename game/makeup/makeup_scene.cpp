@@ -1,3 +1,5 @@
+#include "makeup/makeup_scene.h"
+
 #include <array>
 #include <string>
 
@@ -7,12 +9,9 @@
 #include "game/effects.h"
 #include "game/game_manager.h"
 #include "game/list_index.h"
-#include "game/makeup.h"
 #include "game/tweens.h"
 
-namespace game {
-
-namespace makeup {
+namespace game::makeup {
 
 // A category: its button and the index of its grid in _Grid.
 struct CategoryRow {
@@ -45,13 +44,8 @@ struct ChoiceRow {
     AfterChoice after = AfterChoice::None;
 };
 
-}  // namespace makeup
-
 namespace {
 
-using makeup::AfterChoice;
-using makeup::CategoryRow;
-using makeup::ChoiceRow;
 using M = MakeupScene;
 using GM = GameManager;
 
@@ -254,7 +248,7 @@ void MakeupScene::MoveGrid(int index) {
 
 void MakeupScene::applyChoice(const ChoiceRow& row, int index) {
     // A choice whose index some list of its category does not hold changes nothing.
-    for (const makeup::SpriteSet& set : row.sprites) {
+    for (const SpriteSet& set : row.sprites) {
         if (set.sprites == nullptr) continue;
         const std::vector<engine::Sprite>& list = this->*set.sprites;
         if (!holdsIndex(list, index)) {
@@ -265,7 +259,7 @@ void MakeupScene::applyChoice(const ChoiceRow& row, int index) {
         }
     }
     engine::World& w = world();
-    for (const makeup::SpriteSet& set : row.sprites)
+    for (const SpriteSet& set : row.sprites)
         if (set.sprites != nullptr)
             (this->*set.object)->get<engine::SpriteRenderer>().sprite = (this->*set.sprites)[index];
     if (row.tool != nullptr)
@@ -321,4 +315,4 @@ engine::Sequence MakeupScene::levelchng2() {
     world().loadScene("HairSelectionScene");
 }
 
-}  // namespace game
+}  // namespace game::makeup

@@ -1,7 +1,8 @@
 // The make-up scene: its scene script and the tool drag behaviour.
 
-#include "game/makeup.h"
 #include "game/registration.h"
+#include "makeup/dragmakeup.h"
+#include "makeup/makeup_scene.h"
 
 namespace game::makeup {
 

@@ -1,9 +1,10 @@
+#include "menus/hair_selection_scene.h"
+
 #include "engine/world.h"
 #include "game/ads.h"
-#include "game/menus.h"
 #include "game/tweens.h"
 
-namespace game {
+namespace game::menus {
 
 const SceneFlow HairSelectionScene::kFlow{
     .startAds = {StartAd::BannerTopLeft},
@@ -65,4 +66,4 @@ void HairSelectionScene::choose(std::string_view sequence) {
     clicksnd->play();
 }
 
-}  // namespace game
+}  // namespace game::menus

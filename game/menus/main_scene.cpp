@@ -1,9 +1,10 @@
+#include "menus/main_scene.h"
+
 #include "engine/world.h"
-#include "game/menus.h"
 #include "game/store_links.h"
 #include "game/tweens.h"
 
-namespace game {
+namespace game::menus {
 
 const SceneFlow MainScene::kFlow{
     .startAds = {StartAd::BannerTopLeft},
@@ -84,4 +85,4 @@ void MainScene::moreFunButton() {
     openStorePage(world(), StorePage::Publisher);
 }
 
-}  // namespace game
+}  // namespace game::menus

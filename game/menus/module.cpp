@@ -1,7 +1,9 @@
 // The menu scenes: the title, the activity selection, the hairstyle selection.
 
-#include "game/menus.h"
 #include "game/registration.h"
+#include "menus/hair_selection_scene.h"
+#include "menus/main_scene.h"
+#include "menus/selection_scene.h"
 
 namespace game::menus {
 

@@ -1,8 +1,9 @@
+#include "menus/selection_scene.h"
+
 #include "engine/world.h"
-#include "game/menus.h"
 #include "game/tweens.h"
 
-namespace game {
+namespace game::menus {
 
 const SceneFlow SelectionScene::kFlow{
     .startAds = {StartAd::BannerTopLeft},
@@ -63,4 +64,4 @@ void SelectionScene::choose(std::string_view sequence) {
     clicksnd->play();
 }
 
-}  // namespace game
+}  // namespace game::menus

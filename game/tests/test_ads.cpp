@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "ads/ads_manager.h"
 #include "engine/world.h"
 #include "game/ads.h"
-#include "game/ads_manager.h"
 #include "harness.h"
 
 namespace game {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "ads/ads_manager.h"
 #include "ads_trail.h"
 #include "engine/world.h"
 #include "fixture_content.h"
 #include "game/ads.h"
-#include "game/ads_manager.h"
 #include "harness.h"
 
 namespace game {

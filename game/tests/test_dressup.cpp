@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "dressup/dressup_scene.h"
+#include "dressup/grid_pages.h"
 #include "engine/components.h"
 #include "fixture_content.h"
-#include "game/dressup.h"
 #include "harness.h"
 
 namespace game {
@@ -167,7 +168,7 @@ TEST(DressupScene, ADressChoiceCountsFromOneAndShowsExactlyTheChosenDress) {
 
 TEST(DressupScene, ADressChoiceTakesOffOnlyTheFirstTwelve) {
     Dressup game;
-    DressupScene& script = game.get("dressupscene").getBehaviour<DressupScene>();
+    dressup::DressupScene& script = game.get("dressupscene").getBehaviour<dressup::DressupScene>();
     engine::GameObject& extra = game.any("dress12");
     script.DressChar.push_back(script.DressChar.back());  // a thirteenth entry: the twelfth dress again
     game.send("d_btn1", 13);

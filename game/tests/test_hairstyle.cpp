@@ -10,12 +10,15 @@
 #include "engine/components.h"
 #include "fixture_content.h"
 #include "game/game_manager.h"
-#include "game/hairstyle.h"
+#include "hairstyle/comb.h"
+#include "hairstyle/hair_style_scene.h"
 #include "harness.h"
 
 namespace game {
 namespace {
 
+using hairstyle::Draghairstyle1;
+using hairstyle::HairStyleSceneBase;
 using testing::Game;
 
 class Hair : public Game {

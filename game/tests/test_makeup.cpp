@@ -10,8 +10,9 @@
 #include "engine/components.h"
 #include "fixture_content.h"
 #include "game/game_manager.h"
-#include "game/makeup.h"
 #include "harness.h"
+#include "makeup/dragmakeup.h"
+#include "makeup/makeup_scene.h"
 
 namespace game {
 namespace {
@@ -19,6 +20,8 @@ namespace {
 using testing::Game;
 using testing::near;
 using GM = GameManager;
+using makeup::Dragmakeup;
+using makeup::MakeupScene;
 
 constexpr int kTween = 61;  // frames until a 1 s tween asked for now has ended
 

@@ -6,9 +6,9 @@
 #include <set>
 
 #include "engine/components.h"
-#include "game/menus.h"
 #include "game/scene_flow.h"
 #include "harness.h"
+#include "menus/main_scene.h"
 
 namespace game {
 namespace {
@@ -55,7 +55,7 @@ TEST(LoadingBar, TheFillTimeFollowsTheFrameRate) {
         return game.world().frame();
     };
     frame30();
-    game.get("mainscene").getBehaviour<MainScene>().playButton();
+    game.get("mainscene").getBehaviour<menus::MainScene>().playButton();
     const std::uint64_t pressed = game.world().frame();
     while (game.rec.count("scene-request", "SelectionScene") == 0 && game.world().frame() < 2000) frame30();
     // 2 s = 60 frames of wait, then 202 frames of fill and check.

@@ -5,7 +5,6 @@
 
 #include "engine/components.h"
 #include "game/game_manager.h"
-#include "game/menus.h"
 #include "harness.h"
 
 namespace game {

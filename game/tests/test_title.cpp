@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/music_and_exit.h"
 #include "engine/components.h"
-#include "game/menus.h"
-#include "game/music_and_exit.h"
 #include "game/store_links.h"
 #include "harness.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The ad facade and the contract of the ad manager behind it
-// (the ad manager is game/ads_manager.h).
+// (the ad manager is game/ads/ads_manager.h).
 //
 // Scenes call the facade's four class-level entry points. Our engine has no
 // global "current scene", so each entry point takes the World it acts in.

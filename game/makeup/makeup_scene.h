@@ -1,7 +1,6 @@
 #pragma once
 
-// The make-up scene: its scene script `MakeupScene` and the tool drag
-// behaviour `Dragmakeup`.
+// The make-up scene's script `MakeupScene`.
 //
 // The child goes through seven categories in a fixed order (lens, blush, eye
 // shade, hair, eyeliner, mascara, lipstick). A category button slides its
@@ -20,16 +19,12 @@
 #include "engine/math.h"
 #include "engine/registry.h"
 #include "engine/sequence.h"
-#include "game/drag_pattern.h"
 #include "game/scene_flow.h"
 
-namespace game {
+namespace game::makeup {
 
-namespace makeup {
 struct CategoryRow;
 struct ChoiceRow;
-struct ToolRow;
-}  // namespace makeup
 
 class MakeupScene final : public SceneScriptOf<MakeupScene> {
 public:
@@ -117,35 +112,12 @@ protected:
     void setUp() override;
 
 private:
-    void openCategory(const makeup::CategoryRow& row);
-    void applyChoice(const makeup::ChoiceRow& row, int index);
+    void openCategory(const CategoryRow& row);
+    void applyChoice(const ChoiceRow& row, int index);
     void handOn(std::string_view button);
     // The grids 0 to 6 of _Grid; a missing or empty entry is left out with
     // one error line naming what `what` was doing.
     std::vector<engine::GameObject*> sevenGrids(std::string_view what);
 };
 
-// The drag behaviour of the five make-up tools; it knows its tool by the
-// name of its object (the table in makeup/paint_table.h). While held, the
-// tool follows the pointer (DragPattern); every frame over a side's paint
-// area with that side's flag set, the side's overlay becomes 0.1 more opaque.
-// A finished tool flies off to its rest position and no longer reacts to the
-// pointer. A held tool is lifted (drawn a little larger) until it is let go.
-class Dragmakeup final : public DragPattern {
-public:
-    static const engine::BehaviourClass& describe();
-    const engine::BehaviourClass* behaviourClass() const override { return &describe(); }
-
-    static constexpr float kLift = 1.12f;
-
-protected:
-    void pressed() override;
-    void dragged() override;
-    void released() override;
-
-private:
-    void paint(const makeup::ToolRow& row);
-    void finish(const makeup::ToolRow& row);
-};
-
-}  // namespace game
+}  // namespace game::makeup

@@ -16,7 +16,7 @@
 #include "engine/sequence.h"
 #include "game/scene_flow.h"
 
-namespace game {
+namespace game::dressup {
 
 class DressupScene final : public SceneScriptOf<DressupScene> {
 public:
@@ -71,18 +71,4 @@ private:
     void chooseAccessory(std::size_t accessory, int index);
 };
 
-// Pages of a grid with more choices than fit on the screen (the dress
-// grid's twelve dresses, six a page): showPage(n) shows page n (from 0) and
-// hides the others, with the click. The page buttons are ordinary buttons
-// of the pages, bound to showPage.
-class GridPages final : public engine::ScriptBehaviour<GridPages> {
-public:
-    static const engine::BehaviourClass& describe();
-
-    std::vector<engine::Ref<engine::GameObject>> pages;
-    engine::Ref<engine::AudioSource> clicksnd;
-
-    void showPage(int page);
-};
-
-}  // namespace game
+}  // namespace game::dressup
