@@ -183,6 +183,8 @@ bool GameLoop::frame() {
     ads_.update(now);
     gate_.update(now);
     if (gate_.takePointer(down, pointer) || ads_.takePointer(down, pointer)) down = false;
+    // The back key is the gate's while it is up (the script's key, or the device's, set above).
+    if (gate_.takeBack(w.input().backKeyHeld())) w.input().setBackKey(false);
     if (auto url = gate_.takeApproved()) platform_.openUrl(*url);
     if (!lastShown_) lastShown_ = now;
     const double sinceLast = now - *lastShown_;

@@ -68,6 +68,18 @@ bool GrownUpGate::takePointer(bool down, engine::Vec2 p) {
     return true;
 }
 
+bool GrownUpGate::takeBack(bool held) {
+    if (!held) {
+        keepBack_ = false;
+        return false;
+    }
+    if (shown()) {
+        close();
+        keepBack_ = true;
+    }
+    return keepBack_;
+}
+
 std::optional<std::string> GrownUpGate::takeApproved() { return std::exchange(approved_, std::nullopt); }
 
 double GrownUpGate::holdProgress() const {

@@ -37,6 +37,11 @@ public:
     // the game must see the pointer up. Up, it takes every event; once passed,
     // it keeps the press that passed it until that is let go.
     bool takePointer(bool down, engine::Vec2 position);
+    // Offers the device's back key for this frame. True: the gate takes it
+    // and the game must see the key up. While the card is up, back closes it
+    // as Cancel does; the press that closed it stays the gate's until it is
+    // let go, so nothing beneath (the title's exit prompt) gets it.
+    bool takeBack(bool held);
     // The address to open now that a grown-up has held the button, once.
     std::optional<std::string> takeApproved();
 
@@ -63,6 +68,7 @@ private:
     bool wasDown_ = false;
     Press press_ = Press::None;
     bool keepPress_ = false;  // the press that passed the gate, until it is let go
+    bool keepBack_ = false;   // the back press that closed the gate, until it is let go
 };
 
 }  // namespace frontend

@@ -13,18 +13,35 @@ void TestAds::showBanner(engine::ads::BannerPlace place, engine::ads::BannerSize
 void TestAds::hideBanner() { banner_.reset(); }
 
 void TestAds::showInterstitial(std::function<void()> closed) {
-    overlay_ = Overlay::Interstitial;
-    interstitialClosed_ = std::move(closed);
-    videoClosed_ = nullptr;
-    pressOnClose_ = false;
+    FullScreen advert;
+    advert.kind = Overlay::Interstitial;
+    advert.interstitialClosed = std::move(closed);
+    show(std::move(advert));
 }
 
 void TestAds::showVideo(double seconds, bool rewarded, std::function<void(bool)> closed) {
-    overlay_ = Overlay::Video;
-    rewarded_ = rewarded;
-    videoClosed_ = std::move(closed);
-    interstitialClosed_ = nullptr;
-    videoSeconds_ = std::clamp(seconds, 0.0, kLongestCountdown);
+    FullScreen advert;
+    advert.kind = Overlay::Video;
+    advert.seconds = std::clamp(seconds, 0.0, kLongestCountdown);
+    advert.rewarded = rewarded;
+    advert.videoClosed = std::move(closed);
+    show(std::move(advert));
+}
+
+void TestAds::show(FullScreen advert) {
+    if (overlay_ != Overlay::None) {
+        waiting_.push_back(std::move(advert));
+        return;
+    }
+    present(std::move(advert));
+}
+
+void TestAds::present(FullScreen advert) {
+    overlay_ = advert.kind;
+    rewarded_ = advert.rewarded;
+    interstitialClosed_ = std::move(advert.interstitialClosed);
+    videoClosed_ = std::move(advert.videoClosed);
+    videoSeconds_ = advert.seconds;
     videoStarted_.reset();
     pressOnClose_ = false;
 }
@@ -116,10 +133,15 @@ bool TestAds::tapCloseButton() {
 void TestAds::close() {
     const Overlay was = overlay_;
     overlay_ = Overlay::None;
-    auto interstitial = std::move(interstitialClosed_);
-    auto video = std::move(videoClosed_);
-    interstitialClosed_ = nullptr;
-    videoClosed_ = nullptr;
+    auto interstitial = std::exchange(interstitialClosed_, nullptr);
+    auto video = std::exchange(videoClosed_, nullptr);
+    // The next one in line shows before this one reports, so an advert asked
+    // for by the report waits behind those already waiting.
+    if (!waiting_.empty()) {
+        FullScreen next = std::move(waiting_.front());
+        waiting_.pop_front();
+        present(std::move(next));
+    }
     if (was == Overlay::Interstitial && interstitial) interstitial();
     if (was == Overlay::Video && video) video(true);
 }

@@ -10,7 +10,13 @@
 // game frame), as a phone's game does under an advert. The child closes an
 // interstitial with its close button at once, a video once its countdown
 // (5 s) has run out.
+//
+// One full-screen advert is up at a time. One asked for while another is up
+// (two in one frame: a video and an interstitial) waits its turn and shows
+// when the one before it is closed; every advert shown reports its close (an
+// interstitial) or its result (a video) once, in the order they came.
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -69,6 +75,16 @@ private:
         engine::ads::BannerPlace place;
         engine::ads::BannerSize size;
     };
+    // A full-screen advert asked for.
+    struct FullScreen {
+        Overlay kind = Overlay::None;
+        double seconds = 0.0;
+        bool rewarded = false;
+        std::function<void()> interstitialClosed;
+        std::function<void(bool)> videoClosed;
+    };
+    void show(FullScreen advert);
+    void present(FullScreen advert);
     void close();
 
     int screenW_ = 1, screenH_ = 1;
@@ -84,6 +100,7 @@ private:
     bool wasDown_ = false;
     bool pressCaptured_ = false;  // the current press belongs to the adverts
     bool pressOnClose_ = false;
+    std::deque<FullScreen> waiting_;
     mutable std::vector<OverlayShape> shapes_;
 };
 

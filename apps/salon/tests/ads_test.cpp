@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support.h"
 #include "test_ads.h"
 
@@ -150,4 +153,55 @@ TEST(TestAds, TheGameSeesThePointerUpWhileAnOverlayIsShown) {
     h.mouse(false, 200, 267);
     h.frames(3);
     EXPECT_TRUE(h.log().contains("probe playButton"));
+}
+
+// Two full-screen adverts asked for in one frame (a tap on a locked choice in
+// the frame an interstitial is shown): one shows, the other waits its turn and
+// shows when the first is closed, and each reports its close or its result
+// once. Both orders.
+TEST(TestAds, TwoAdvertsInOneFrameShowOneAfterTheOtherAndBothReport) {
+    struct Case {
+        const char* name;
+        bool videoFirst;
+    };
+    for (const Case c : {Case{"video, then interstitial", true}, Case{"interstitial, then video", false}}) {
+        SCOPED_TRACE(c.name);
+        TestAds ads = screen();
+        std::vector<std::string> reports;
+        auto askVideo = [&] {
+            ads.showVideo(5.0, true, [&](bool done) { reports.push_back(done ? "video finished" : "video cut"); });
+        };
+        auto askInterstitial = [&] { ads.showInterstitial([&] { reports.push_back("interstitial closed"); }); };
+        if (c.videoFirst) {
+            askVideo();
+            askInterstitial();
+        } else {
+            askInterstitial();
+            askVideo();
+        }
+        ads.update(0.0);
+        EXPECT_TRUE(reports.empty());
+        double now = 0.0;
+        // Close whatever is up as the child would: at once, or once the countdown is over.
+        auto closeShown = [&] {
+            now += 5.5;
+            ads.update(now);
+            const auto close = ads.closeButtonRect();
+            ASSERT_TRUE(close);
+            tap(ads, centre(*close));
+            ads.update(now);
+        };
+        closeShown();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0], c.videoFirst ? "video finished" : "interstitial closed");
+        EXPECT_TRUE(ads.overlayShown()) << "the second advert shows when the first is closed";
+        if (!c.videoFirst) {
+            EXPECT_DOUBLE_EQ(ads.videoSecondsLeft(), 5.0) << "the waiting video counts down from its own start";
+            EXPECT_FALSE(ads.closeButtonRect());
+        }
+        closeShown();
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_EQ(reports[1], c.videoFirst ? "interstitial closed" : "video finished");
+        EXPECT_FALSE(ads.overlayShown());
+    }
 }

@@ -205,6 +205,33 @@ TEST(GrownUpGate, ATapDoesNotPassATwoSecondHoldDoesCancelReturns) {
     EXPECT_NE(h.world().find("loadingpanel"), nullptr) << "the play button works again";
 }
 
+// While the gate is up the back key is the gate's: it closes the gate, and
+// the title beneath (whose back key opens the exit prompt) never sees it,
+// however long it is held. Let go, the next press is the game's again.
+TEST(GrownUpGate, TheBackKeyClosesTheGateAndNothingBeneathGetsIt) {
+    Harness h(gameScene("MainScene", 540, 810));
+    ASSERT_TRUE(h.ok());
+    frontend::GrownUpGate& gate = h.loop().gate();
+    h.frames(30);
+    h.clickOn("ratebtn");
+    h.frames(2);
+    ASSERT_TRUE(gate.shown());
+    h.key(true, SDL_SCANCODE_ESCAPE);
+    h.frames(1);
+    EXPECT_FALSE(gate.shown());
+    h.frames(30);
+    EXPECT_EQ(h.world().find("exitpanel"), nullptr) << "the back key reached the title through the gate";
+    h.key(false, SDL_SCANCODE_ESCAPE);
+    h.frames(5);
+    EXPECT_EQ(h.world().find("exitpanel"), nullptr);
+    EXPECT_TRUE(h.platform().urlsOpened().empty());
+    h.key(true, SDL_SCANCODE_ESCAPE);
+    h.frames(2);
+    h.key(false, SDL_SCANCODE_ESCAPE);
+    h.frames(2);
+    EXPECT_NE(h.world().find("exitpanel"), nullptr) << "the gate closed, the back key is the game's again";
+}
+
 TEST(GrownUpGate, OffWithNoGate) {
     frontend::Options o = gameScene("MainScene", 540, 810);
     o.gate = false;
