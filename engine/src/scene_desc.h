@@ -20,6 +20,7 @@
 #include "engine/math.h"
 #include "engine/registry.h"
 #include "scene_json.h"
+#include "scene_paths.h"
 
 namespace engine {
 class World;
@@ -236,28 +237,6 @@ struct SceneDesc {
 };
 
 // ---- parsing (scene_parse.cpp) ------------------------------------------------
-
-// Where the content's files may lead through symbolic links: a scene, sprite
-// or sound file, resolved, must lie in its directory of the content
-// ("scenes", "sprites", "sounds"). Those directories (and the content
-// directory) may be links themselves: they say where the content is. Below
-// them, a link must not lead out. They are resolved once; a file then costs
-// one lstat per part of its name, and is resolved whole only behind a link.
-class ContentPaths {
-public:
-    explicit ContentPaths(const std::filesystem::path& content);
-
-    struct File {
-        bool exists = false;                           // a regular file (after links)
-        std::optional<std::filesystem::path> outside;  // where it really is, when outside its directory
-    };
-    // The file `name` (relative) below `directory` ("scenes", "sprites", "sounds").
-    File find(std::string_view directory, const std::filesystem::path& name) const;
-
-private:
-    std::filesystem::path content_;      // as given
-    std::filesystem::path resolved_[3];  // scenes, sprites, sounds, with every link resolved
-};
 
 struct ParseEnv {
     std::filesystem::path contentDirectory;

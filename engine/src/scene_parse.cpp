@@ -18,6 +18,8 @@
 #include "engine/components.h"
 #include "engine/wav_info.h"
 #include "scene_desc.h"
+#include "scene_paths.h"
+#include "scene_suggest.h"
 
 namespace engine::scene {
 
@@ -54,114 +56,12 @@ std::string quote(std::string_view text) {
     return out;
 }
 
-namespace {
-
-constexpr std::string_view kContentDirectories[] = {"scenes", "sprites", "sounds"};
-
-std::size_t contentIndex(std::string_view directory) {
-    std::size_t k = 0;
-    while (k + 1 < std::size(kContentDirectories) && kContentDirectories[k] != directory) ++k;
-    return k;
-}
-
-// Whether `file` lies below `directory` (both resolved).
-bool liesBelow(const std::filesystem::path& file, const std::filesystem::path& directory) {
-    auto f = file.begin();
-    for (auto d = directory.begin(); d != directory.end(); ++d, ++f) {
-        if (d->empty()) continue;  // a trailing separator
-        if (f == file.end() || *f != *d) return false;
-    }
-    return f != file.end();
-}
-
-}  // namespace
-
-ContentPaths::ContentPaths(const std::filesystem::path& content) : content_(content) {
-    for (std::size_t k = 0; k < std::size(kContentDirectories); ++k) {
-        std::error_code ec;
-        const std::filesystem::path directory = content / kContentDirectories[k];
-        resolved_[k] = std::filesystem::weakly_canonical(directory, ec);
-        if (ec) resolved_[k] = std::filesystem::absolute(directory).lexically_normal();
-    }
-}
-
-ContentPaths::File ContentPaths::find(std::string_view directory, const std::filesystem::path& name) const {
-    namespace fs = std::filesystem;
-    File file;
-    std::error_code ec;
-    bool linked = false;
-    fs::path part = content_ / directory;
-    for (auto it = name.begin(); it != name.end(); ++it) {
-        part /= *it;
-        const fs::file_status status = fs::symlink_status(part, ec);
-        if (std::next(it) != name.end()) {
-            linked = linked || fs::is_symlink(status);
-            continue;
-        }
-        if (fs::is_symlink(status)) {
-            linked = true;
-            file.exists = fs::is_regular_file(part, ec);
-        } else {
-            file.exists = fs::is_regular_file(status);
-        }
-    }
-    if (!file.exists || !linked) return file;
-    fs::path resolved = fs::canonical(part, ec);
-    if (ec)
-        file.outside = part;  // a link that leads nowhere
-    else if (!liesBelow(resolved, resolved_[contentIndex(directory)]))
-        file.outside = resolved;
-    return file;
-}
-
 void throwSceneError(const std::string& label, const std::string& path, const std::string& message,
                      const std::string& suffix) {
     throw SceneError(label + ": " + (path.empty() ? std::string("top level") : path) + ": " + message + suffix);
 }
 
 namespace {
-
-// Edit distance counting a swap of neighbours as one edit (optimal string
-// alignment), for "did you mean" hints.
-std::size_t editDistance(std::string_view a, std::string_view b) {
-    const std::size_t w = b.size() + 1;
-    std::vector<std::size_t> d((a.size() + 1) * w);
-    for (std::size_t i = 0; i <= a.size(); ++i) d[i * w] = i;
-    for (std::size_t j = 0; j <= b.size(); ++j) d[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            std::size_t v = std::min({d[(i - 1) * w + j] + 1, d[i * w + j - 1] + 1, d[(i - 1) * w + j - 1] + cost});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                v = std::min(v, d[(i - 2) * w + j - 2] + 1);
-            d[i * w + j] = v;
-        }
-    }
-    return d[a.size() * w + b.size()];
-}
-
-// Words longer than this get no "did you mean": the distance costs the
-// product of the lengths, and a long word is no misspelling.
-constexpr std::size_t kMaxHintedWord = 40;
-
-// ", did you mean \"x\"?" when one candidate is close, else "".
-template <class Range>
-std::string didYouMean(std::string_view word, const Range& candidates) {
-    if (word.size() > kMaxHintedWord) return {};
-    std::string_view best;
-    std::size_t bestDistance = SIZE_MAX;
-    for (std::string_view c : candidates) {
-        if (c.size() > kMaxHintedWord) continue;
-        std::size_t d = editDistance(word, c);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = c;
-        }
-    }
-    std::size_t limit = word.size() <= 4 ? 1 : (word.size() <= 8 ? 2 : 3);
-    if (best.empty() || bestDistance > limit) return {};
-    return "; did you mean " + quote(best) + "?";
-}
 
 std::string_view blockKeyOf(ComponentKind kind) {
     switch (kind) {
@@ -193,15 +93,6 @@ unsigned maskOf(ComponentKind kind) { return 1u << static_cast<unsigned>(kind); 
 constexpr ComponentKind kAllKinds[] = {
     ComponentKind::SpriteRenderer, ComponentKind::Image,          ComponentKind::Button,     ComponentKind::Text,
     ComponentKind::AudioSource,    ComponentKind::ParticleSystem, ComponentKind::BoxCollider};
-
-bool escapesDirectory(const std::string& name) {
-    std::filesystem::path p(name);
-    if (p.is_absolute() || p.has_root_name() || p.has_root_directory() || name.front() == '/' || name.front() == '\\')
-        return true;
-    for (const auto& part : p)
-        if (part == "..") return true;
-    return false;
-}
 
 std::string lowerExtension(const std::string& name) {
     std::string ext = std::filesystem::path(name).extension().string();
