@@ -66,6 +66,29 @@ void Sequence::promise_type::operator delete(void* p, std::size_t size) noexcept
 
 Sequence Sequence::promise_type::get_return_object() noexcept { return Sequence(Handle::from_promise(*this)); }
 
+std::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle h) const noexcept {
+    promise_type& p = h.promise();
+    if (!p.awaiting) return std::noop_coroutine();  // a run's own sequence: the scheduler sees it done
+    if (p.run != nullptr) p.run->current = p.awaiting;
+    return p.awaiting;
+}
+
+std::coroutine_handle<> Sequence::Awaiter::await_suspend(Handle outer) const noexcept {
+    promise_type& p = inner.promise();
+    p.run = outer.promise().run;
+    p.awaiting = outer;
+    if (p.run != nullptr) p.run->current = inner;
+    return inner;
+}
+
+void Sequence::Awaiter::await_resume() const {
+    if (!inner) return;
+    if (std::exception_ptr error = inner.promise().error) {
+        inner.promise().error = nullptr;
+        std::rethrow_exception(error);
+    }
+}
+
 Sequence& Sequence::operator=(Sequence&& other) noexcept {
     if (this != &other) {
         if (handle_) handle_.destroy();
@@ -118,6 +141,7 @@ std::uint64_t SequenceScheduler::start(Behaviour* owner, std::string_view name, 
     SequenceRun* run = allocRun();
     run->id = nextId_++;
     run->handle = h;
+    run->current = h;
     run->owner = owner;
     run->name = name;
     run->due = now_;
@@ -137,10 +161,16 @@ void SequenceScheduler::noteWait(SequenceRun& run, double secondsToWait) {
     run.waitFrame = frame_;
 }
 
+void SequenceScheduler::resumeParked(SequenceRun& run, std::uint64_t id) {
+    if (run.id != id || run.ended || run.running || !run.parked || !run.handle) return;
+    run.parked = false;
+    resumeRun(run);
+}
+
 void SequenceScheduler::resumeRun(SequenceRun& run) {
     run.running = true;
     ++resuming_;
-    run.handle.resume();
+    run.current.resume();
     --resuming_;
     run.running = false;
 
@@ -181,7 +211,7 @@ void SequenceScheduler::resumeDue() {
     const size_t count = runs_.size();
     for (size_t i = 0; i < count; ++i) {
         SequenceRun& run = *runs_[i];
-        if (run.ended || run.running || !run.handle) continue;
+        if (run.ended || run.running || run.parked || !run.handle) continue;
         if (run.waitFrame >= frame_) continue;
         if (now_ < run.due - kTimeTolerance) continue;
         resumeRun(run);

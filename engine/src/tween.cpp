@@ -69,15 +69,23 @@ struct TweenService::Impl {
     };
     static_assert(sizeof(Record) == 64);
 
+    // A sequence run awaiting a tween (TweenDone), with the id it had then.
+    struct Waiter {
+        SequenceRun* run;
+        std::uint64_t id;
+    };
     struct Args {
         std::shared_ptr<const Lifetime> lifeHold;
         TweenTarget target;  // unused by shakes
         Vec3 amount{};       // shakes only
         TweenOptions options;
+        std::uint64_t serial = 0;     // which request this is, for TweenDone
+        std::vector<Waiter> waiters;  // empty unless awaited
     };
     struct Completion {
         Ref<GameObject> target;
         std::string method;
+        std::vector<Waiter> waiters;
     };
     using Slots = std::array<std::int32_t, kKinds>;  // index into pools[kind], -1 = none
     struct Pool {
@@ -90,6 +98,7 @@ struct TweenService::Impl {
     std::unordered_map<const GameObject*, Slots> byObject;
     std::vector<Completion> completions;
     std::vector<Completion> running;  // completions being delivered
+    std::uint64_t nextSerial = 1;
 
     explicit Impl(World& w) : world(w) {
         for (Pool& pool : pools) {
@@ -169,8 +178,10 @@ struct TweenService::Impl {
         return a.target == target && a.amount == amount && a.options == options;
     }
 
-    // A request of `kind`: the replacement rule, then a new record.
-    void request(GameObject& object, Kind kind, const TweenTarget& target, Vec3 amount, const TweenOptions& options) {
+    // A request of `kind`: the replacement rule, then a new record. Returns
+    // the serial of the tween that runs for it.
+    std::uint64_t request(GameObject& object, Kind kind, const TweenTarget& target, Vec3 amount,
+                          const TweenOptions& options) {
         Slots& slots = slotsOf(object);
         std::int32_t slot = slots[index(kind)];
         const Lifetime* life = object.lifetime().get();
@@ -181,7 +192,7 @@ struct TweenService::Impl {
             // is replaced (later requests run).
             if (old.life == life && !old.paused() &&
                 sameRequest(p.args[static_cast<size_t>(slot)], target, amount, options))
-                return;
+                return p.args[static_cast<size_t>(slot)].serial;
         }
 
         // Scale is always local. A shake works on the local angles, so it is
@@ -233,11 +244,24 @@ struct TweenService::Impl {
             a.target = target;
             a.amount = amount;
             a.options = options;
+            a.serial = nextSerial++;
+            a.waiters.clear();  // the replaced tween never completes
         } else {
             slots[index(kind)] = static_cast<std::int32_t>(p.records.size());
             p.records.push_back(r);
-            p.args.push_back(Args{object.lifetime(), target, amount, options});
+            p.args.push_back(Args{object.lifetime(), target, amount, options, nextSerial++, {}});
         }
+        return nextSerial - 1;
+    }
+
+    // The arguments of the running tween `serial` of the object, or nullptr.
+    Args* findRunning(const GameObject& object, Kind kind, std::uint64_t serial) {
+        auto it = byObject.find(&object);
+        if (it == byObject.end()) return nullptr;
+        const std::int32_t slot = it->second[index(kind)];
+        if (slot < 0) return nullptr;
+        Args& a = pool(kind).args[static_cast<size_t>(slot)];
+        return a.serial == serial ? &a : nullptr;
     }
 
     // The position along the curve at time `now`, and whether it is over.
@@ -339,8 +363,9 @@ struct TweenService::Impl {
                     static const Ref<GameObject> kUnset{};
                     Ref<GameObject> target =
                         a.options.onCompleteTarget == kUnset ? r.object->ref() : a.options.onCompleteTarget;
-                    completions.push_back({std::move(target), std::move(a.options.onComplete)});
+                    completions.push_back({std::move(target), std::move(a.options.onComplete), {}});
                 }
+                if (!a.waiters.empty()) completions.push_back({{}, {}, std::move(a.waiters)});
                 removeAt(K, i);
                 continue;
             }
@@ -365,6 +390,10 @@ struct TweenService::Impl {
             ~Clear() { list.clear(); }  // also if a callback throws
         } clear{running};
         for (Completion& c : running) {
+            if (!c.waiters.empty()) {
+                for (const Waiter& waiter : c.waiters) world.sequences().resumeParked(*waiter.run, waiter.id);
+                continue;
+            }
             GameObject* target = c.target.get();
             if (target == nullptr) {
                 world.log().warning("tween completion \"" + c.method + "\": its target object was destroyed");
@@ -398,20 +427,42 @@ void TweenService::Deleter::operator()(Impl* p) const { delete p; }
 
 TweenService::TweenService(World& world) : world_(world), impl_(new Impl(world)) {}
 
-void TweenService::moveTo(GameObject& object, TweenTarget target, TweenOptions options) {
-    impl_->request(object, Kind::Move, target, {}, options);
+TweenDone TweenService::done(const GameObject& object, std::uint8_t kind, std::uint64_t serial) {
+    TweenDone d;
+    d.service_ = this;
+    d.object_ = &object;
+    d.serial_ = serial;
+    d.kind_ = kind;
+    return d;
 }
 
-void TweenService::scaleTo(GameObject& object, TweenTarget target, TweenOptions options) {
-    impl_->request(object, Kind::Scale, target, {}, options);
+TweenDone TweenService::moveTo(GameObject& object, TweenTarget target, TweenOptions options) {
+    return done(object, static_cast<std::uint8_t>(Kind::Move), impl_->request(object, Kind::Move, target, {}, options));
 }
 
-void TweenService::rotateTo(GameObject& object, TweenTarget target, TweenOptions options) {
-    impl_->request(object, Kind::Rotate, target, {}, options);
+TweenDone TweenService::scaleTo(GameObject& object, TweenTarget target, TweenOptions options) {
+    return done(object, static_cast<std::uint8_t>(Kind::Scale),
+                impl_->request(object, Kind::Scale, target, {}, options));
 }
 
-void TweenService::shakeRotation(GameObject& object, Vec3 amount, TweenOptions options) {
-    impl_->request(object, Kind::Shake, TweenTarget{}, amount, options);
+TweenDone TweenService::rotateTo(GameObject& object, TweenTarget target, TweenOptions options) {
+    return done(object, static_cast<std::uint8_t>(Kind::Rotate),
+                impl_->request(object, Kind::Rotate, target, {}, options));
+}
+
+TweenDone TweenService::shakeRotation(GameObject& object, Vec3 amount, TweenOptions options) {
+    return done(object, static_cast<std::uint8_t>(Kind::Shake),
+                impl_->request(object, Kind::Shake, TweenTarget{}, amount, options));
+}
+
+bool TweenDone::await_suspend(Sequence::Handle h) const {
+    SequenceRun* run = h.promise().run;
+    if (run == nullptr || run->scheduler == nullptr) return false;
+    TweenService::Impl::Args* a = service_->impl_->findRunning(*object_, static_cast<Kind>(kind_), serial_);
+    if (a == nullptr) return false;  // gone already: go on
+    a->waiters.push_back({run, run->id});
+    run->scheduler->park(*run);
+    return true;
 }
 
 void TweenService::pause(GameObject& object) {

@@ -340,6 +340,152 @@ TEST_F(SchedulerTest, SteadyStateStartAndResumeDoNotAllocate) {
     EXPECT_EQ(counter, 440);
 }
 
+// --- a sequence awaiting another ----------------------------------------------
+
+Sequence awaiting(std::vector<std::string>& log, double innerWait) {
+    log.push_back("outer begin");
+    co_await record(log, "inner", innerWait);
+    log.push_back("outer at " + std::to_string(innerWait));
+    co_await record(log, "second", 0.0);
+    log.push_back("outer end");
+}
+
+TEST_F(SchedulerTest, AnAwaitedSequenceRunsInsideTheRunAndTheAwaiterGoesOnWhenItEnds) {
+    std::vector<std::string> log;
+    beginFrame(1);
+    const std::uint64_t id = scheduler.start(nullptr, "outer", awaiting(log, 0.5));
+    EXPECT_NE(id, 0u);
+    // The awaited one's first segment runs at once, inside the start.
+    EXPECT_EQ(log, (std::vector<std::string>{"outer begin", "inner begin"}));
+    EXPECT_EQ(scheduler.liveCount(), 1u);  // one run, not two
+    stepTo(30);
+    EXPECT_EQ(log.size(), 2u);
+    step();  // frame 31, t = 0.5: the inner wait is due; the outer goes on in the same frame
+    EXPECT_EQ(log, (std::vector<std::string>{"outer begin", "inner begin", "inner end", "outer at 0.500000",
+                                             "second begin"}));
+    step();  // a zero wait resumes in the next frame, never in its own
+    EXPECT_EQ(log.back(), "outer end");
+    EXPECT_EQ(log[log.size() - 2], "second end");
+    EXPECT_EQ(scheduler.liveCount(), 0u);
+    EXPECT_TRUE(faults.empty());
+}
+
+TEST_F(SchedulerTest, AnAwaitedSequenceWithoutAWaitGoesOnInTheSameSegment) {
+    std::vector<std::string> log;
+    auto instant = [&]() -> Sequence {
+        log.push_back("instant");
+        co_return;
+    };
+    auto outer = [&]() -> Sequence {
+        co_await instant();
+        co_await instant();
+        log.push_back("outer end");
+    };
+    beginFrame(1);
+    EXPECT_EQ(scheduler.start(nullptr, "outer", outer()), 0u);  // finished inside the start
+    EXPECT_EQ(log, (std::vector<std::string>{"instant", "instant", "outer end"}));
+}
+
+TEST_F(SchedulerTest, AFaultInAnAwaitedSequenceEndsTheRunUnderTheRunsName) {
+    Behaviour owner;
+    std::vector<std::string> log;
+    auto inner = [&]() -> Sequence {
+        co_await seconds(0.1);
+        throw std::runtime_error("no active object named \"arrow_1\"");
+    };
+    auto outer = [&]() -> Sequence {
+        co_await inner();
+        log.push_back("never");
+    };
+    beginFrame(1);
+    scheduler.start(&owner, "work1", outer());
+    stepTo(60);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].owner, &owner);
+    EXPECT_EQ(faults[0].sequence, "work1");
+    EXPECT_EQ(faults[0].what, "no active object named \"arrow_1\"");
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(scheduler.liveCount(), 0u);
+}
+
+TEST_F(SchedulerTest, TheAwaiterMayCatchWhatAnAwaitedSequenceThrows) {
+    std::vector<std::string> log;
+    auto inner = []() -> Sequence {
+        co_await seconds(0.1);
+        throw std::runtime_error("missing");
+    };
+    auto outer = [&]() -> Sequence {
+        try {
+            co_await inner();
+        } catch (const std::runtime_error& e) {
+            log.push_back(std::string("caught ") + e.what());
+        }
+        co_await seconds(0.1);
+        log.push_back("outer end");
+    };
+    beginFrame(1);
+    scheduler.start(nullptr, "outer", outer());
+    stepTo(30);
+    EXPECT_EQ(log, (std::vector<std::string>{"caught missing", "outer end"}));
+    EXPECT_TRUE(faults.empty());
+}
+
+TEST_F(SchedulerTest, EndingARunWhileAnAwaitedSequenceWaitsEndsBoth) {
+    // Leak-checked under the sanitizer build: both frames and their locals go.
+    Behaviour owner;
+    std::vector<std::string> log;
+    auto inner = [&]() -> Sequence {
+        std::string local(100, 'i');
+        co_await seconds(1);
+        log.push_back("inner end");
+    };
+    auto outer = [&]() -> Sequence {
+        std::string local(100, 'o');
+        co_await inner();
+        log.push_back("outer end");
+    };
+    beginFrame(1);
+    scheduler.start(&owner, "outer", outer());
+    scheduler.start(&owner, "outer", outer());
+    step();
+    scheduler.endRunsOf(owner);
+    EXPECT_EQ(scheduler.liveCount(), 0u);
+    stepTo(120);
+    EXPECT_TRUE(log.empty());
+    auto scheduler2 = std::make_unique<SequenceScheduler>();
+    scheduler2->start(nullptr, "outer", outer());
+    scheduler2.reset();  // destroyed while the inner one waits
+}
+
+TEST_F(SchedulerTest, AParkedRunWaitsForItsEventNotForATime) {
+    std::vector<std::string> log;
+    SequenceRun* parked = nullptr;
+    struct Park {
+        SequenceRun** out;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(Sequence::Handle h) const noexcept {
+            *out = h.promise().run;
+            (*out)->scheduler->park(**out);
+        }
+        void await_resume() const noexcept {}
+    };
+    auto seq = [&]() -> Sequence {
+        co_await Park{&parked};
+        log.push_back("resumed at " + std::to_string(scheduler.frame()));
+    };
+    beginFrame(1);
+    const std::uint64_t id = scheduler.start(nullptr, "parked", seq());
+    ASSERT_NE(parked, nullptr);
+    stepTo(100);
+    EXPECT_TRUE(log.empty());                 // no time makes it due
+    scheduler.resumeParked(*parked, id + 1);  // another id: not this run
+    EXPECT_TRUE(log.empty());
+    scheduler.resumeParked(*parked, id);
+    EXPECT_EQ(log, (std::vector<std::string>{"resumed at 100"}));
+    scheduler.resumeParked(*parked, id);  // ended: nothing
+    EXPECT_EQ(log.size(), 1u);
+}
+
 TEST(AllocationCounter, CountsThisThreadsAllocations) {
     testing::AllocationCounter count;
     std::string s(100, 'x');

@@ -375,6 +375,82 @@ TEST_F(TweenTest, CompletionStartsASequenceByName) {
     EXPECT_EQ(rec.log, (std::vector<std::string>{"work1 begin at 31", "work1 end at 151"}));
 }
 
+// A sequence that awaits a tween, as a scene script awaits its step's motion.
+class Awaiter : public Behaviour {
+public:
+    std::vector<std::string> log;
+    Sequence after(TweenDone done, std::string tag) {
+        co_await done;
+        log.push_back(tag + " at " + std::to_string(world().frame()));
+        co_await seconds(2);
+        log.push_back(tag + " end at " + std::to_string(world().frame()));
+    }
+};
+
+TEST_F(TweenTest, AnAwaitedTweenResumesItsSequenceInTheFrameItCompletesAsACompletionWould) {
+    GameObject& scene = world.createObject("hairstylescene1");
+    auto& rec = scene.addBehaviour<Receiver>();
+    auto& waiter = scene.addBehaviour<Awaiter>();
+    GameObject& comb = world.createObject("comb1");
+    GameObject& arrow = world.createObject("arrow_1");
+    TweenOptions named = linear(0.5f);
+    named.onCompleteTarget = scene.ref();
+    named.onComplete = "work1";
+    tweens().moveTo(arrow, TweenTarget::xy(1, 1), named);
+    waiter.run(waiter.after(tweens().moveTo(comb, TweenTarget::xy(1, 1), linear(0.5f)), "comb"), "after");
+    stepTo(30);
+    EXPECT_TRUE(waiter.log.empty());
+    step();  // frame 31, t = 0.5: both complete, in the order they were asked for
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"work1 begin at 31"}));
+    EXPECT_EQ(waiter.log, (std::vector<std::string>{"comb at 31"}));
+    stepTo(151);
+    EXPECT_EQ(waiter.log, (std::vector<std::string>{"comb at 31", "comb end at 151"}));
+}
+
+TEST_F(TweenTest, AReplacedOrLoopingTweenNeverResumesItsAwaiterAndAnIdenticalRequestSharesTheRunningOne) {
+    GameObject& scene = world.createObject("scene");
+    auto& waiter = scene.addBehaviour<Awaiter>();
+    GameObject& a = world.createObject("a");
+    GameObject& b = world.createObject("b");
+    GameObject& c = world.createObject("c");
+    waiter.run(waiter.after(tweens().moveTo(a, TweenTarget::xy(1, 1), linear(0.5f)), "replaced"), "after");
+    tweens().moveTo(a, TweenTarget::xy(2, 2), linear(0.5f));  // differs: replaces the awaited one
+    waiter.run(waiter.after(tweens().moveTo(b, TweenTarget::xy(1, 1), linear(0.5f)), "first"), "after");
+    stepTo(11);
+    waiter.run(waiter.after(tweens().moveTo(b, TweenTarget::xy(1, 1), linear(0.5f)), "same"), "after");
+    TweenOptions loop = linear(0.2f);
+    loop.loop = LoopMode::PingPong;
+    waiter.run(waiter.after(tweens().scaleTo(c, TweenTarget::xyz({2, 2, 2}), loop), "loop"), "after");
+    stepTo(120);
+    EXPECT_EQ(a.transform().position().x, 2.0f);
+    // The identical request waited for the running tween, asked for at t = 0.
+    EXPECT_EQ(waiter.log, (std::vector<std::string>{"first at 31", "same at 31"}));
+    // The replaced and the looping ones wait on; the other two are in their 2 s wait.
+    EXPECT_EQ(world.sequences().liveCountOf(waiter), 4u);
+}
+
+TEST_F(TweenTest, ATweenAwaitedAfterItHasGoneGoesOnAtOnce) {
+    GameObject& scene = world.createObject("scene");
+    auto& waiter = scene.addBehaviour<Awaiter>();
+    GameObject& a = world.createObject("a");
+    const TweenDone done = tweens().moveTo(a, TweenTarget::xy(1, 1), linear(0.0f));
+    step();  // completed
+    waiter.run(waiter.after(done, "late"), "after");
+    EXPECT_EQ(waiter.log, (std::vector<std::string>{"late at 2"}));
+}
+
+TEST_F(TweenTest, AnAwaiterEndsWithItsBehaviourAndTheTweenRunsOn) {
+    GameObject& scene = world.createObject("scene");
+    auto& waiter = scene.addBehaviour<Awaiter>();
+    GameObject& a = world.createObject("a");
+    waiter.run(waiter.after(tweens().moveTo(a, TweenTarget::xy(1, 1), linear(0.5f)), "gone"), "after");
+    step();
+    scene.removeBehaviour(waiter);
+    stepTo(40);
+    EXPECT_EQ(a.transform().position().x, 1.0f);
+    EXPECT_EQ(world.sequences().liveCount(), 0u);
+}
+
 TEST_F(TweenTest, CompletionDefaultsToTheTweenedObject) {
     GameObject& o = world.createObject("a");
     auto& rec = o.addBehaviour<Receiver>();

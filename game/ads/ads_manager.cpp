@@ -143,7 +143,7 @@ void AdsManager::HandleOnAdFailedToLoad(const std::string& message) {
     log().info("HandleFailedToReceiveAd event received with message: " + message);
     if (!world().app().internetReachable()) return;  // offline: the chain of requests ends here
     log().info("Internet connected");
-    startSequence("Reload_Call_Inter");
+    run(Reload_Call_Inter(), "Reload_Call_Inter");
 }
 
 void AdsManager::HandleOnAdOpened() { log().info("HandleAdOpened event received"); }

@@ -165,7 +165,7 @@ void DressupScene::chooseAccessory(std::size_t accessory, int index) {
 
 void DressupScene::homebtn() {
     clicksnd->play();
-    startSequence("homebtnwork");
+    run(homebtnwork(), "homebtnwork");
 }
 
 // 1.2 s, an interstitial, the loading overlay; its full bar then brings the

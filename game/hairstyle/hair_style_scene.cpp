@@ -36,6 +36,16 @@ constexpr float kGlideTime = 1.7f;
 constexpr float kTurnTo = -360.0f;
 constexpr float kTurnSpeed = 500.0f;
 
+// "sound1" ... "sound35": the names the step sounds are registered under.
+std::string_view soundName(int step) {
+    static const std::array<std::string, 36> kNames = [] {
+        std::array<std::string, 36> names;
+        for (size_t k = 1; k < names.size(); ++k) names[k] = "sound" + std::to_string(k);
+        return names;
+    }();
+    return kNames.at(static_cast<size_t>(step));
+}
+
 void moveLocal(engine::World& world, std::string_view name, float x, float y, float time) {
     world.tweens().moveTo(world.get(name), engine::TweenTarget::xy(x, y), linearOver(time, true));
 }
@@ -168,16 +178,19 @@ void HairStyleSceneBase::dot1fun() {
     log().info(table.label(arrow_count));
 
     engine::World& w = world();
-    const bool glide = row->kind == StepKind::Glide;
-    engine::TweenOptions options = glide ? linearOver(kGlideTime, true) : linearAt(kTurnSpeed, true);
-    options.onCompleteTarget = object().ref();
-    options.onComplete = "work1";
-    if (glide) {
-        w.tweens().moveTo(w.get(kComb), engine::TweenTarget::xy(row->x, row->y), options);
-    } else {
-        w.tweens().rotateTo(w.get(kArrow), engine::TweenTarget{std::nullopt, std::nullopt, kTurnTo}, options);
-    }
-    startSequence("sound" + step);
+    const engine::TweenDone motion =
+        row->kind == StepKind::Glide
+            ? w.tweens().moveTo(w.get(kComb), engine::TweenTarget::xy(row->x, row->y), linearOver(kGlideTime, true))
+            : w.tweens().rotateTo(w.get(kArrow), engine::TweenTarget{std::nullopt, std::nullopt, kTurnTo},
+                                  linearAt(kTurnSpeed, true));
+    // work1 begins when the motion completes, in the tween pass of that frame.
+    run(afterMotion(motion), "work1");
+    run(sound(arrow_count), soundName(arrow_count));
+}
+
+engine::Sequence HairStyleSceneBase::afterMotion(engine::TweenDone motion) {
+    co_await motion;
+    co_await work1();
 }
 
 engine::Sequence HairStyleSceneBase::sound(int step) {
@@ -210,7 +223,7 @@ void HairStyleSceneBase::clip_btn() {
     else
         clipbtns->get<engine::Button>().enabled = false;
     moveLocal(world(), kClipGrid, 0.0f, -436.0f, 1.0f);
-    startSequence("movefunc");
+    run(movefunc(), "movefunc");
     clicksnd->play();
 }
 
@@ -235,7 +248,7 @@ void HairStyleSceneBase::clip_btn1(int index) {
 }
 
 void HairStyleSceneBase::next_btn() {
-    startSequence("levelchng");
+    run(levelchng(), "levelchng");
     clicksnd->play();
 }
 

@@ -29,6 +29,7 @@
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/sequence.h"
+#include "engine/tween.h"
 #include "game/game_manager.h"
 #include "game/scene_flow.h"
 
@@ -78,6 +79,8 @@ public:
     // The step sound of step k; work1; the clip content's slide; the exit.
     engine::Sequence sound(int step);
     engine::Sequence work1();
+    // Waits for a step's motion, then runs work1 (the run is named "work1").
+    engine::Sequence afterMotion(engine::TweenDone motion);
     engine::Sequence movefunc();
     engine::Sequence levelchng();
 

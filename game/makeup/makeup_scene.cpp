@@ -295,12 +295,12 @@ void MakeupScene::handOn(std::string_view button) {
 }
 
 void MakeupScene::next_btn() {
-    startSequence("levelchng1");
+    run(levelchng1(), "levelchng1");
     clicksnd->play();
 }
 
 void MakeupScene::back_btn() {
-    startSequence("levelchng2");
+    run(levelchng2(), "levelchng2");
     clicksnd->play();
 }
 

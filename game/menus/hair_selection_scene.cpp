@@ -1,5 +1,7 @@
 #include "menus/hair_selection_scene.h"
 
+#include <utility>
+
 #include "engine/world.h"
 #include "game/ads.h"
 #include "game/tweens.h"
@@ -61,8 +63,8 @@ engine::Sequence HairSelectionScene::work(bool GameManager::*flag) {
     QuillonAds::Show_Interstatial(world());
 }
 
-void HairSelectionScene::choose(std::string_view sequence) {
-    startSequence(sequence);
+void HairSelectionScene::choose(engine::Sequence sequence, std::string_view name) {
+    run(std::move(sequence), name);
     clicksnd->play();
 }
 

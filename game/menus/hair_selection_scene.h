@@ -25,10 +25,10 @@ public:
     engine::Ref<engine::AudioSource> clicksnd;
     engine::Ref<engine::ParticleSystem> bg_p;
 
-    void hair1() { choose("work1"); }
-    void hair2() { choose("work2"); }
-    void hair3() { choose("work3"); }
-    void hair4() { choose("work4"); }
+    void hair1() { choose(work(&GameManager::hairenterscen1), "work1"); }
+    void hair2() { choose(work(&GameManager::hairenterscen2), "work2"); }
+    void hair3() { choose(work(&GameManager::hairenterscen3), "work3"); }
+    void hair4() { choose(work(&GameManager::hairenterscen4), "work4"); }
     // work1 to work4: wait 1 s; show the loading overlay; set the choice flag
     // (hairenterscen1 to hairenterscen4); show an interstitial.
     engine::Sequence work(bool GameManager::*flag);
@@ -38,7 +38,8 @@ protected:
     void captionOut() override;
 
 private:
-    void choose(std::string_view sequence);
+    // The click, and the choice's sequence under its registered name.
+    void choose(engine::Sequence sequence, std::string_view name);
 };
 
 }  // namespace game::menus

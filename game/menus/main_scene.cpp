@@ -47,7 +47,7 @@ void MainScene::setUp() {
     rock(*more, -20.0f, 50.0f);
     world().tweens().shakeRotation(*title, engine::Vec3{3.0f, 3.0f, 1.0f}, linearPingPong(1.0f));
 
-    startSequence("eyework");
+    run(eyework(), "eyework");
     title_p->play();
     rate_p->play();
     more_p->play();
@@ -60,7 +60,7 @@ engine::Sequence MainScene::eyework() {
     co_await engine::seconds(0.6);
     eye->setActive(true);
     co_await engine::seconds(0.6);
-    startSequence("eyework");
+    run(eyework(), "eyework");
 }
 
 engine::Sequence MainScene::playwork() {
@@ -71,7 +71,7 @@ engine::Sequence MainScene::playwork() {
 
 void MainScene::playButton() {
     clicksnd->play();
-    startSequence("playwork");
+    run(playwork(), "playwork");
 }
 
 void MainScene::rateButton() {

@@ -1,5 +1,7 @@
 #include "menus/selection_scene.h"
 
+#include <utility>
+
 #include "engine/world.h"
 #include "game/tweens.h"
 
@@ -59,8 +61,8 @@ engine::Sequence SelectionScene::btnwork(bool GameManager::*flag) {
     GameManager::Instance().*flag = true;
 }
 
-void SelectionScene::choose(std::string_view sequence) {
-    startSequence(sequence);
+void SelectionScene::choose(engine::Sequence sequence, std::string_view name) {
+    run(std::move(sequence), name);
     clicksnd->play();
 }
 

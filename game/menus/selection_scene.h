@@ -25,10 +25,10 @@ public:
     engine::Ref<engine::GameObject> hairstyle;
     engine::Ref<engine::AudioSource> clicksnd;
 
-    void spabtn() { choose("btnwork1"); }
-    void makeupbtn() { choose("btnwork2"); }
-    void dressupbtn() { choose("btnwork3"); }
-    void hairstylebtn() { choose("btnwork4"); }
+    void spabtn() { choose(btnwork(&GameManager::enterscen1), "btnwork1"); }
+    void makeupbtn() { choose(btnwork(&GameManager::enterscen2), "btnwork2"); }
+    void dressupbtn() { choose(btnwork(&GameManager::enterscen3), "btnwork3"); }
+    void hairstylebtn() { choose(btnwork(&GameManager::enterscen4), "btnwork4"); }
     // btnwork1 to btnwork4: wait 2 s; show the loading overlay; set the
     // choice flag (enterscen1 to enterscen4).
     engine::Sequence btnwork(bool GameManager::*flag);
@@ -37,7 +37,8 @@ protected:
     void setUp() override;
 
 private:
-    void choose(std::string_view sequence);
+    // The click, and the choice's sequence under its registered name.
+    void choose(engine::Sequence sequence, std::string_view name);
 };
 
 }  // namespace game::menus

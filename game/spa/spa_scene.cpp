@@ -95,7 +95,7 @@ void SpaScene::dryingFade() {
 }
 
 void SpaScene::move2() {
-    startSequence("showerwork");
+    run(showerwork(), "showerwork");
     log().info("funchck");
 }
 
@@ -208,7 +208,7 @@ void SpaScene::colr_btn() {
     clicksnd->play();
     scaleBack(w.get("colorbtn"));
     w.tweens().moveTo(w.get("hair_grid"), engine::TweenTarget::xy(0.0f, -414.0f), linearOver(1.0f, true));
-    startSequence("movefunc");
+    run(movefunc(), "movefunc");
 }
 
 engine::Sequence SpaScene::movefunc() {
@@ -235,7 +235,7 @@ void SpaScene::colr_btn1(int colr_butn) {
 }
 
 void SpaScene::next_btn() {
-    startSequence("levelchng1");
+    run(levelchng1(), "levelchng1");
     clicksnd->play();
 }
 

@@ -46,14 +46,14 @@ public:
     engine::Ref<engine::GameObject> brushCh1;  // takes the chosen brush sprite
     engine::Ref<engine::GameObject> hairs;     // takes the chosen hair sprite
 
-    // The stations' signals: each starts its closing sequence by name (a
-    // second call while it runs starts a second, independent run).
-    void bottlemove() { startSequence("bottelwork"); }
-    void move1() { startSequence("workshampo"); }
+    // The stations' signals: each starts its closing sequence (a second call
+    // while it runs starts a second, independent run).
+    void bottlemove() { run(bottelwork(), "bottelwork"); }
+    void move1() { run(workshampo(), "workshampo"); }
     void move2();
-    void shower_move() { startSequence("condinrwork"); }
-    void condi_move() { startSequence("partiwork"); }
-    void dry_move() { startSequence("drywork"); }
+    void shower_move() { run(condinrwork(), "condinrwork"); }
+    void condi_move() { run(partiwork(), "partiwork"); }
+    void dry_move() { run(drywork(), "drywork"); }
 
     // Button handlers.
     void colr_btn();

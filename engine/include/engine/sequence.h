@@ -26,22 +26,41 @@ struct SequenceRun;
 // Behaviour::run or Behaviour::startSequence); the first segment then runs at
 // once, inside that call. Coroutine frames come from a pool, so starting a
 // sequence in steady state does not reach the heap, and a wait never does.
+//
+// A sequence may await another one, which then runs as part of the same run
+// (its first segment at once, its waits the run's waits) until it ends, and
+// the awaiting one goes on; what it throws comes out of the co_await:
+//
+//     Sequence HairStyleScene::afterStep(TweenDone motion) {
+//         co_await motion;   // the tween request's completion
+//         co_await work1();  // then work1, to its end
+//     }
 class Sequence {
 public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    // At its end an awaited sequence hands the run back to the one awaiting it.
+    struct FinalAwaiter {
+        bool await_ready() const noexcept { return false; }
+        std::coroutine_handle<> await_suspend(Handle h) const noexcept;
+        void await_resume() const noexcept {}
+    };
+
     struct promise_type {
         SequenceRun* run = nullptr;
         std::exception_ptr error;
+        Handle awaiting{};  // the sequence that awaits this one (none for a run's own)
 
         Sequence get_return_object() noexcept;
         std::suspend_always initial_suspend() const noexcept { return {}; }
-        std::suspend_always final_suspend() const noexcept { return {}; }
+        FinalAwaiter final_suspend() const noexcept { return {}; }
         void return_void() const noexcept {}
         void unhandled_exception() noexcept { error = std::current_exception(); }
 
         static void* operator new(std::size_t size);
         static void operator delete(void* p, std::size_t size) noexcept;
     };
-    using Handle = std::coroutine_handle<promise_type>;
 
     Sequence() = default;
     explicit Sequence(Handle h) noexcept : handle_(h) {}
@@ -57,6 +76,16 @@ public:
         handle_ = {};
         return h;
     }
+
+    // `co_await other()` inside a sequence: runs `other` to its end as part of
+    // the awaiting sequence's run.
+    struct Awaiter {
+        Handle inner;
+        bool await_ready() const noexcept { return !inner || inner.done(); }
+        std::coroutine_handle<> await_suspend(Handle outer) const noexcept;
+        void await_resume() const;
+    };
+    Awaiter operator co_await() const& noexcept { return Awaiter{handle_}; }
 
 private:
     Handle handle_{};
@@ -75,13 +104,15 @@ inline Wait seconds(double s) { return Wait{s}; }
 // One live run of a sequence.
 struct SequenceRun {
     std::uint64_t id = 0;
-    Sequence::Handle handle{};
+    Sequence::Handle handle{};   // the sequence the run was started with
+    Sequence::Handle current{};  // the one it resumes: `handle`, or a sequence awaited by it
     Behaviour* owner = nullptr;  // nullptr for a run no behaviour owns
     std::string_view name;       // must have static storage (class tables, literals)
     double due = 0.0;
     std::uint64_t waitFrame = 0;  // the frame in which the current wait began
     bool ended = false;
     bool running = false;
+    bool parked = false;                     // waits for an event (a tween's completion), not for a time
     SequenceScheduler* scheduler = nullptr;  // the scheduler the run belongs to
 };
 
@@ -127,6 +158,11 @@ public:
 
     // Set by Wait::await_suspend through the promise.
     void noteWait(SequenceRun& run, double seconds);
+    // A run that waits for an event: resumeDue leaves it alone until
+    // resumeParked(run, id) resumes it at once (nothing if it has ended or
+    // the run was recycled since: `id` is the id it had when it parked).
+    void park(SequenceRun& run) { run.parked = true; }
+    void resumeParked(SequenceRun& run, std::uint64_t id);
 
 private:
     void resumeRun(SequenceRun& run);

@@ -8,6 +8,7 @@
 #include "engine/easing.h"
 #include "engine/lifetime.h"
 #include "engine/math.h"
+#include "engine/sequence.h"
 
 namespace engine {
 
@@ -41,6 +42,30 @@ struct TweenOptions {
     friend bool operator==(const TweenOptions&, const TweenOptions&) = default;
 };
 
+class TweenService;
+
+// What a tween request returns. A sequence that awaits it (`co_await
+// tweens.moveTo(...)`) goes on when that tween completes, in the tween pass,
+// where a completion callback would run. A tween that never completes (it
+// loops, or is replaced, paused, or dropped with its object or its scene)
+// never resumes it: the run waits on until it ends with its behaviour or its
+// scene. Awaited after the tween has gone (completed or not), it goes on at
+// once. An identical request that leaves a running tween alone returns that
+// tween's.
+class TweenDone {
+public:
+    bool await_ready() const noexcept { return service_ == nullptr; }
+    bool await_suspend(Sequence::Handle h) const;
+    void await_resume() const noexcept {}
+
+private:
+    friend class TweenService;
+    TweenService* service_ = nullptr;
+    const GameObject* object_ = nullptr;
+    std::uint64_t serial_ = 0;
+    std::uint8_t kind_ = 0;
+};
+
 // The tweening service. A newer request of the same kind (move, scale,
 // rotate, shake) on an object replaces a running one of that kind that
 // differs from it in any argument; an identical one leaves the running one
@@ -51,13 +76,13 @@ class TweenService {
 public:
     explicit TweenService(World& world);
 
-    void moveTo(GameObject& object, TweenTarget target, TweenOptions options = {});
-    void scaleTo(GameObject& object, TweenTarget target, TweenOptions options = {});
+    TweenDone moveTo(GameObject& object, TweenTarget target, TweenOptions options = {});
+    TweenDone scaleTo(GameObject& object, TweenTarget target, TweenOptions options = {});
     // Takes the shortest way per axis for angles in [0, 360).
-    void rotateTo(GameObject& object, TweenTarget target, TweenOptions options = {});
+    TweenDone rotateTo(GameObject& object, TweenTarget target, TweenOptions options = {});
     // Every frame: rotation = rotation at the start + a random offset of up to
     // +/- amount per axis, scaled by (1 - progress); back exactly at the end.
-    void shakeRotation(GameObject& object, Vec3 amount, TweenOptions options = {});
+    TweenDone shakeRotation(GameObject& object, Vec3 amount, TweenOptions options = {});
     // Freezes the tweens the object has now; later requests run.
     void pause(GameObject& object);
 
@@ -72,6 +97,8 @@ public:
     size_t activeCountOf(const GameObject& object) const;
 
 private:
+    friend class TweenDone;
+    TweenDone done(const GameObject& object, std::uint8_t kind, std::uint64_t serial);
     struct Impl;
     World& world_;
     struct Deleter {
