@@ -1,133 +1,256 @@
 // The four hairstyle playthroughs (game/tests/scripts/hairstyle1.txt to 4.txt)
 // through the headless driver: every step's log lines, its glide or turn, its
-// sounds, then the clip and the way back to the activity selection.
+// sounds, the comb's sensor lines, then the clip and the way back to the
+// activity selection.
+//
+// What each step must do is written out here as literal tables (the glide
+// points, the turn steps, the label rules, the step sounds, the log lines of
+// each scene), on purpose apart from the game's own step tables: a slip in
+// either shows as a failure naming the step and the value.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "driver_run.h"
-#include "hairstyle/step_tables.h"
 
 namespace game {
 namespace {
 
 using nlohmann::json;
 
-struct Playthrough {
+struct Glide {
+    double x, y;
+};
+
+// A run of steps first..last whose label number is step + add, or `fixed`.
+struct LabelRun {
+    int first, last, add;
+    std::optional<int> fixed;
+};
+
+// The log lines of a scene's members (scene script, comb sensor).
+struct Lines {
+    std::string start, contact, match, third;  // the comb sensor's
+    std::string work, done;                    // work1's
+    bool bareStep;                             // dot1fun also logs the bare step number
+    bool clipLogs;                             // clip_btn logs "btnchk"
+};
+
+struct Style {
     int scene;
-    std::vector<int> labels;  // the number of each step's "arrow_count" line
+    int steps;
+    std::map<int, Glide> glides;  // every other step is a turn
+    std::vector<LabelRun> labels;
+    Lines lines;
 };
 
-std::vector<int> run(int from, int to, int add) {
-    std::vector<int> out;
-    for (int k = from; k <= to; ++k) out.push_back(k + add);
-    return out;
-}
-std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-const std::vector<Playthrough> kPlaythroughs{
-    {1, run(1, 23, 0)},
-    {2, run(1, 8, 20) + run(9, 24, 16) + std::vector<int>{23} + run(26, 35, 0)},
-    {3, run(1, 17, 30) + std::vector<int>{44} + run(19, 23, 29) + run(24, 30, 28)},
-    {4, run(1, 2, 40) + run(3, 17, 39) + run(18, 29, 37)},
+const std::vector<Style> kStyles{
+    {1,
+     23,
+     {{1, {-3.02, -0.51}},
+      {2, {3.01, -1.3}},
+      {3, {-0.8, -3.69}},
+      {5, {-2.65, -0.26}},
+      {6, {2.64, -1.24}},
+      {7, {-1.18, -4.33}},
+      {8, {-1.17, -4.24}}},
+     {{1, 23, 0, {}}},
+     {"chk1", "chk2", "chk3", "chk4", "moveeeess", "yahooooooooo", true, true}},
+    {2,
+     35,
+     {{1, {-3.06, 0}},
+      {2, {3.15, 0.27}},
+      {3, {-0.65, -3.08}},
+      {6, {-0.45, 0.88}},
+      {7, {-0.5, 0.74}},
+      {8, {-0.94, 1.13}},
+      {17, {0.54, 1}},
+      {18, {0.21, 0.96}},
+      {19, {0.17, 1.14}},
+      {25, {-1.43, -2.33}},
+      {26, {1.98, -1.45}},
+      {27, {-0.69, -4.2}}},
+     {{1, 8, 20, {}}, {9, 24, 16, {}}, {25, 25, 0, 23}, {26, 35, 0, {}}},
+     {"scene2chk1", "scene2chk2", "scene2chk3", "scene2chk4", "moveeeess2", "yahooooooooo2", false, false}},
+    {3,
+     30,
+     {{1, {-0.09, -0.53}},
+      {2, {-1.17, 0.5}},
+      {3, {-0.05, -0.64}},
+      {15, {0.71, -3.09}},
+      {16, {-0.72, -2.83}},
+      {17, {-0.99, -2.45}},
+      {19, {-2.09, -2.02}},
+      {21, {-2.76, -1.53}},
+      {22, {-2.77, -1.3}},
+      {24, {0.05, -3.91}},
+      {26, {-0.78, -4.38}},
+      {29, {-1.7, -4.15}}},
+     {{1, 17, 30, {}}, {18, 18, 0, 44}, {19, 23, 29, {}}, {24, 30, 28, {}}},
+     {"scene3chk1", "scene3chk2", "scene3chk3", "scene3chk4", "moveeeess3", "yahooooooooo3", false, false}},
+    {4,
+     29,
+     {{1, {-2.28, -1.63}},
+      {2, {3.13, -0.93}},
+      {3, {-0.79, -1.43}},
+      {8, {-2.66, -1.3}},
+      {9, {2.95, 0}},
+      {12, {2.83, -1.44}},
+      {13, {-2.98, -1.41}},
+      {14, {-3.04, -1.44}},
+      {17, {-3.02, -1.66}},
+      {23, {2.97, -1.42}}},
+     {{1, 2, 40, {}}, {3, 17, 39, {}}, {18, 29, 37, {}}},
+     {"scenechk1", "scenechk2", "scenechk3", "scenechk4", "moveeeess4", "yahooooooooo4", false, false}},
 };
 
-// The log messages of one frame, in order.
-std::vector<std::string> logsIn(const std::vector<json>& logs, int frame) {
+// The sound of step k (1 to 34); a scene's last step plays "snd13" instead.
+const std::vector<std::string> kStepSounds{
+    "snd1",  "snd2", "snd3",  "snd4",  "snd5", "snd6", "snd7", "snd8",  "snd9", "snd10", "snd11", "snd12",
+    "snd13", "snd1", "snd5",  "snd10", "snd7", "snd4", "snd2", "snd12", "snd3", "snd11", "snd1",  "snd10",
+    "snd4",  "snd8", "snd12", "snd7",  "snd6", "snd5", "snd4", "snd3",  "snd1", "snd2",
+};
+
+int labelOf(const Style& s, int step) {
+    for (const LabelRun& r : s.labels)
+        if (step >= r.first && step <= r.last) return r.fixed ? *r.fixed : step + r.add;
+    ADD_FAILURE() << "no label rule for step " << step;
+    return -1;
+}
+
+// The events of one kind in one frame, as "name" (log: the message).
+std::vector<std::string> namesIn(const std::vector<json>& events, int frame, const char* key,
+                                 const char* op = nullptr) {
     std::vector<std::string> out;
-    for (const json& e : logs)
-        if (e["f"] == frame) out.push_back(e["msg"]);
+    for (const json& e : events)
+        if (e["f"] == frame && (op == nullptr || e["op"] == op)) out.push_back(e[key]);
     return out;
 }
 
-class HairStylePlaythrough : public ::testing::TestWithParam<Playthrough> {};
+std::vector<int> framesOf(const std::vector<json>& logs, const std::string& message) {
+    std::vector<int> out;
+    for (const json& e : logs)
+        if (e["msg"] == message) out.push_back(e["f"]);
+    return out;
+}
+
+class HairStylePlaythrough : public ::testing::TestWithParam<Style> {};
 
 TEST_P(HairStylePlaythrough, EveryStepThenAClipAndBackToTheActivitySelection) {
-    const Playthrough& p = GetParam();
-    const std::string n = std::to_string(p.scene);
-    const std::string suffix = p.scene == 1 ? "" : n;
-    const hairstyle::StepTable& table = hairstyle::stepTable(p.scene);
-    ASSERT_EQ(static_cast<int>(p.labels.size()), table.steps());
+    const Style& s = GetParam();
+    const std::string n = std::to_string(s.scene);
+    const Lines& L = s.lines;
+    ASSERT_EQ(static_cast<int>(kStepSounds.size()), 34);
 
     const testing::DriverRun result =
         testing::runDriver(testing::committedScript("hairstyle" + n + ".txt"), "--scene HairSelectionScene --ads none");
     ASSERT_EQ(result.exitCode, 0);
     EXPECT_TRUE(testing::eventsOf(result, "error").empty());
-    const std::vector<json> logs = testing::eventsOf(result, "log");
-    for (const json& e : logs) EXPECT_NE(e["level"], "error") << e["msg"];
-
-    std::vector<int> begins, works;
-    for (const json& e : logs) {
-        if (e["msg"].get<std::string>().rfind("Aa", 0) == 0) begins.push_back(e["f"]);
-        if (e["msg"] == "moveeeess" + suffix) works.push_back(e["f"]);
-    }
-    ASSERT_EQ(static_cast<int>(begins.size()), table.steps());
-    ASSERT_EQ(static_cast<int>(works.size()), table.steps());
-
-    std::vector<json> states = testing::eventsOf(result, "state");
-    ASSERT_EQ(static_cast<int>(states.size()), 2 * table.steps());  // comb1, arrow_1 after every step
-    std::vector<double> comb{0.0, 2.9};
-    for (int k = 1; k <= table.steps(); ++k) {
-        SCOPED_TRACE("step " + std::to_string(k));
-        const int begin = begins[static_cast<size_t>(k - 1)];
-        std::vector<std::string> expected;
-        if (p.scene == 1) expected.push_back(std::to_string(k));
-        expected.push_back("Aa" + std::to_string(k));
-        expected.push_back("arrow_count" + std::to_string(p.labels[static_cast<size_t>(k - 1)]));
-        std::vector<std::string> lines = logsIn(logs, begin);
-        ASSERT_GE(lines.size(), expected.size());
-        EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(expected.size()), lines.end()), expected);
-
-        // A glide takes 1.7 s; a turn from 0 to -360 is over at once, and
-        // work1 starts in the next frame.
-        const hairstyle::StepRow& row = *table.row(k);
-        const json& combState = states[static_cast<size_t>(2 * (k - 1))];
-        const json& arrowState = states[static_cast<size_t>(2 * (k - 1) + 1)];
-        ASSERT_EQ(combState["name"], "comb1");
-        ASSERT_EQ(arrowState["name"], "arrow_1");
-        if (row.kind == hairstyle::StepKind::Glide) {
-            // 1.7 s as a 32-bit float is a little over 1.7 s: the glide is
-            // over in the 103rd frame after the one that asked for it.
-            EXPECT_EQ(works[static_cast<size_t>(k - 1)], begin + 103);
-            comb = {row.x, row.y};
-        } else {
-            EXPECT_EQ(works[static_cast<size_t>(k - 1)], begin + 1);
-        }
-        EXPECT_NEAR(combState["local"][0].get<double>(), comb[0], 1e-4);
-        EXPECT_NEAR(combState["local"][1].get<double>(), comb[1], 1e-4);
-        EXPECT_NEAR(std::remainder(arrowState["rot"][2].get<double>(), 360.0), 0.0, 1e-3);
-
-        // The step sound, 2 s after the step began.
-        std::vector<std::string> sounds;
-        for (const json& e : testing::eventsOf(result, "sound"))
-            if (e["f"] == begin + 120 && e["op"] == "play") sounds.push_back(e["name"]);
-        const std::string stepSound =
-            k == table.steps() ? "snd13" : std::string(hairstyle::stepSound(k, table.steps()));
-        EXPECT_EQ(sounds, (std::vector<std::string>{"Scene Comp_snd", stepSound}));
-    }
-
-    // Done: the clip button, a clip, the next button; an interstitial, then
-    // the activity selection 2 s later.
-    bool done = false;
-    for (const json& e : logs) done = done || e["msg"] == "yahooooooooo" + suffix;
-    EXPECT_TRUE(done);
     const std::vector<json> scenes = testing::eventsOf(result, "scene");
     ASSERT_EQ(scenes.size(), 3u);
     EXPECT_EQ(scenes[1]["name"], "HairStyleScene" + n);
     EXPECT_EQ(scenes[2]["name"], "SelectionScene");
+    const int inScene = scenes[1]["f"], leftAt = scenes[2]["f"];
+    std::vector<json> logs;  // the hairstyle scene's own
+    for (const json& e : testing::eventsOf(result, "log")) {
+        EXPECT_NE(e["level"], "error") << e["msg"];
+        if (e["f"] > inScene && e["f"] <= leftAt) logs.push_back(e);
+    }
+
+    // Every line the scene writes is one of its own: a line changed in the
+    // code, or another member's line, shows here by its text.
+    std::set<std::string> own{L.start, L.contact, L.match, L.third, L.work, L.done};
+    if (L.clipLogs) own.insert("btnchk");
+    for (int k = 1; k <= s.steps; ++k) {
+        if (L.bareStep) own.insert(std::to_string(k));
+        own.insert("Aa" + std::to_string(k));
+        own.insert("arrow_count" + std::to_string(labelOf(s, k)));
+    }
+    for (const json& e : logs)
+        EXPECT_TRUE(own.count(e["msg"])) << "a line not of HairStyleScene" << n << ": " << e["msg"];
+
+    // The comb sensor: every comb starts with its guide (one a step), every
+    // stroke touches its three dots, the third completes the step.
+    const std::vector<int> begins = framesOf(logs, L.third);
+    ASSERT_EQ(static_cast<int>(begins.size()), s.steps) << "\"" << L.third << "\" once a step";
+    EXPECT_EQ(framesOf(logs, L.match).size(), 3u * static_cast<size_t>(s.steps)) << "\"" << L.match << "\"";
+    EXPECT_GE(framesOf(logs, L.contact).size(), 3u * static_cast<size_t>(s.steps)) << "\"" << L.contact << "\"";
+    EXPECT_EQ(framesOf(logs, L.start).size(), static_cast<size_t>(s.steps)) << "\"" << L.start << "\"";
+    const std::vector<int> works = framesOf(logs, L.work);
+    ASSERT_EQ(static_cast<int>(works.size()), s.steps) << "\"" << L.work << "\" once a step";
+
+    const std::vector<json> states = testing::eventsOf(result, "state");
+    ASSERT_EQ(static_cast<int>(states.size()), 2 * s.steps);  // comb1, arrow_1 after every step
+    const std::vector<json> sounds = testing::eventsOf(result, "sound");
+    const std::vector<json> particles = testing::eventsOf(result, "particles");
+    std::vector<double> comb{0.0, 2.9};  // where the scene puts it
+    for (int k = 1; k <= s.steps; ++k) {
+        SCOPED_TRACE("HairStyleScene" + n + " step " + std::to_string(k));
+        const int begin = begins[static_cast<size_t>(k - 1)];
+        const int work = works[static_cast<size_t>(k - 1)];
+        std::vector<std::string> expected{L.third};
+        if (L.bareStep) expected.push_back(std::to_string(k));
+        expected.push_back("Aa" + std::to_string(k));
+        expected.push_back("arrow_count" + std::to_string(labelOf(s, k)));
+        std::vector<std::string> lines = namesIn(logs, begin, "msg");
+        ASSERT_GE(lines.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(expected.size()), lines.end()), expected)
+            << "the step's lines (sensor, step number, label)";
+
+        // A glide takes 1.7 s, linear; a turn from 0 to -360 is over at once,
+        // and work1 starts in the next frame.
+        const auto glide = s.glides.find(k);
+        const json& combState = states[static_cast<size_t>(2 * (k - 1))];
+        const json& arrowState = states[static_cast<size_t>(2 * (k - 1) + 1)];
+        ASSERT_EQ(combState["name"], "comb1");
+        ASSERT_EQ(arrowState["name"], "arrow_1");
+        if (glide != s.glides.end()) {
+            // 1.7 s as a 32-bit float is a little over 1.7 s: the glide is
+            // over in the 103rd frame after the one that asked for it.
+            EXPECT_EQ(work, begin + 103) << "a glide of 1.7 s";
+            comb = {glide->second.x, glide->second.y};
+        } else {
+            EXPECT_EQ(work, begin + 1) << "a turn (no glide)";
+        }
+        EXPECT_NEAR(combState["local"][0].get<double>(), comb[0], 1e-4) << "comb1's glide point x";
+        EXPECT_NEAR(combState["local"][1].get<double>(), comb[1], 1e-4) << "comb1's glide point y";
+        EXPECT_NEAR(std::remainder(arrowState["rot"][2].get<double>(), 360.0), 0.0, 1e-3) << "arrow_1's turn";
+
+        // The step sound, 2 s after the step began; the last step's is
+        // "snd13" and the sparkle's particles.
+        const bool last = k == s.steps;
+        EXPECT_EQ(
+            namesIn(sounds, begin + 120, "name", "play"),
+            (std::vector<std::string>{"Scene Comp_snd", last ? "snd13" : kStepSounds[static_cast<size_t>(k - 1)]}))
+            << "the step sound";
+        // work1: the next hair stage and the sparkle 1.2 s after it starts.
+        std::vector<std::string> sparkle = namesIn(particles, work + 72, "name", "play");
+        if (last && begin + 120 == work + 72) sparkle.pop_back();
+        EXPECT_EQ(sparkle, std::vector<std::string>{"Spiral_02.1.2 Fairydust"}) << "work1's sparkle, 1.2 s in";
+        if (last) {
+            EXPECT_EQ(namesIn(particles, begin + 120, "name", "play").back(), "Spiral_02.1.2 Fairydust")
+                << "the last step sound's particles";
+        }
+    }
+
+    // Done 3.2 s after the last work1 began: the clip button. Scene 1's clip
+    // button logs "btnchk"; a clip, the next button; an interstitial, then the
+    // activity selection 2 s later.
+    EXPECT_EQ(framesOf(logs, L.done), std::vector<int>{works.back() + 192}) << "\"" << L.done << "\"";
+    EXPECT_EQ(framesOf(logs, "btnchk").size(), L.clipLogs ? 1u : 0u) << "\"btnchk\"";
     int interstitialAt = 0;
     for (const json& e : testing::eventsOf(result, "ads"))
         if (e["call"] == "Show_Interstatial" && e["f"] > works.back()) interstitialAt = e["f"];
-    EXPECT_EQ(scenes[2]["f"].get<int>(), interstitialAt + 120);
+    EXPECT_EQ(leftAt, interstitialAt + 120);
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, HairStylePlaythrough, ::testing::ValuesIn(kPlaythroughs),
+INSTANTIATE_TEST_SUITE_P(Styles, HairStylePlaythrough, ::testing::ValuesIn(kStyles),
                          [](const auto& info) { return "HairStyleScene" + std::to_string(info.param.scene); });
 
 }  // namespace

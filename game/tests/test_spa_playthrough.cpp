@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,23 @@ namespace {
 
 using testing::DriverRun;
 using testing::eventsOf;
+
+// --- values written out -------------------------------------------------------------------
+//
+// The moments of the spa, read from the trace: the frame of each station's
+// signal (its first log line or sound), from which the tables below count.
+struct Moments {
+    std::int64_t water = -1;         // W: the 18th mark ("done2222")
+    std::int64_t placed = -1;        // P: the shampoo's first drag frame on the head (the frame after its press)
+    std::int64_t lathered = -1;      // L: "funchk2"
+    std::int64_t rinsed = -1;        // R: the 35th rinsed bubble (its "shower_snd" play)
+    std::int64_t conditioned = -1;   // C: the conditioner's drag frame on the hair (the frame after its press)
+    std::int64_t dryerLetGo = -1;    // the dryer released ("Dryer_snd" stop)
+    std::int64_t dried = -1;         // D: "alpha_chkkk"
+    std::int64_t colourTapped = -1;  // T: "btnchk"
+    std::int64_t colourChosen = -1;  // K: the click after the colour button's
+    std::int64_t painted = -1;       // F: "colochk"
+};
 
 // The script is long (about 78 s of play); it runs once for the suite.
 class SpaPlaythrough : public ::testing::Test {
@@ -43,16 +64,55 @@ protected:
         const auto frames = logFrames(message);
         return frames.empty() ? -1 : frames.front();
     }
-    // The "state" event of the script's dump of that object.
+    // The "state" event of the script's (first) dump of that object.
     static nlohmann::json dumped(const std::string& name) {
         for (const auto& e : eventsOf(run(), "state"))
             if (e["name"] == name) return e;
         return {};
     }
+    // The script's last dump of that object at or before frame f.
+    static nlohmann::json dumpedBy(const std::string& name, std::int64_t f) {
+        nlohmann::json out;
+        for (const auto& e : eventsOf(run(), "state"))
+            if (e["name"] == name && e["f"] <= f) out = e;
+        return out;
+    }
+    // The frame the activity selection loaded.
+    static std::int64_t firstSelection() {
+        for (const auto& e : eventsOf(run(), "scene"))
+            if (e["name"] == "SelectionScene") return e["f"];
+        return std::numeric_limits<std::int64_t>::max();
+    }
     static std::vector<std::int64_t> soundFrames(const std::string& name, const std::string& op) {
         std::vector<std::int64_t> out;
         for (const auto& e : eventsOf(run(), "sound"))
             if (e["name"] == name && e["op"] == op) out.push_back(e["f"]);
+        return out;
+    }
+
+    static Moments moments() {
+        Moments m;
+        m.water = firstLog("done2222");
+        m.lathered = firstLog("funchk2");
+        m.dried = firstLog("alpha_chkkk");
+        m.colourTapped = firstLog("btnchk");
+        m.painted = firstLog("colochk");
+        for (const auto f : soundFrames("Clik_snd", "play"))
+            if (m.placed < 0 && f > m.water) m.placed = f + 1;
+        if (const auto r = soundFrames("shower_snd", "play"); !r.empty()) m.rinsed = r.back();
+        for (const auto& e : eventsOf(run(), "particles"))
+            if (m.conditioned < 0 && e["name"] == "Particle_1" && e["op"] == "play")
+                m.conditioned = e["f"].get<std::int64_t>() + 1;
+        if (const auto d = soundFrames("Dryer_snd", "stop"); !d.empty()) m.dryerLetGo = d.front();
+        for (const auto f : soundFrames("clicksnd", "play"))
+            if (m.colourChosen < 0 && f > m.colourTapped) m.colourChosen = f;
+        return m;
+    }
+    // The script's dumps of one object, in order.
+    static std::vector<nlohmann::json> dumps(const std::string& name) {
+        std::vector<nlohmann::json> out;
+        for (const auto& e : eventsOf(run(), "state"))
+            if (e["name"] == name) out.push_back(e);
         return out;
     }
 
@@ -132,15 +192,15 @@ TEST_F(SpaPlaythrough, EachStationOpensInTurn) {
     // Then each glow shows when its station opens: sprite and pulse.
     for (const char* glow : {"ShampooGlow", "showerGlow", "ConditionerGlow", "dryerGlow"}) {
         SCOPED_TRACE(glow);
-        const nlohmann::json g = dumped(glow);
+        const nlohmann::json g = dumpedBy(glow, firstLog("alpha_chkkk"));
         ASSERT_FALSE(g.is_null());
         EXPECT_TRUE(g["renderer"]);
         EXPECT_TRUE(g["behaviours"][0]["enabled"]);
     }
-    const nlohmann::json hand = dumped("hand");
+    const nlohmann::json hand = dumpedBy("hand", firstLog("funchk2"));
     EXPECT_NEAR(hand["pos"][0].get<double>(), -1.6, 1e-4);
     EXPECT_NEAR(hand["pos"][1].get<double>(), 2.7, 1e-4);
-    EXPECT_TRUE(dumped("colorbtn")["button"]["enabled"]);
+    EXPECT_TRUE(dumpedBy("colorbtn", firstLog("btnchk"))["button"]["enabled"]);
     // The chosen colour (the third, mint) painted in: 201 frames of 0.005.
     const nlohmann::json hair = dumped("hair1");
     EXPECT_EQ(hair["sprite"], "spa/hair_mint.svg");
@@ -155,6 +215,319 @@ TEST_F(SpaPlaythrough, TheNextButtonLeavesTwoSecondsLater) {
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back()["name"], "SelectionScene");
     EXPECT_EQ(requests.back()["f"].get<std::int64_t>(), click + 120);
+}
+
+enum class Curve { Linear, OutExpo, PingPong };
+
+// One move of a tween: `name`'s `field` ("pos" world, "local", "rot" world
+// degrees, "scale") goes from where it was at the move's start (the last
+// dump at or before it) to `to` (NaN: the axis is left alone) in `frames`
+// frames, and stays there until `until` (or for the rest of the run).
+struct Move {
+    std::string what;  // what the check is called in a failure
+    std::string name;
+    std::string field;
+    std::function<std::int64_t(const Moments&)> start;
+    double frames;
+    std::vector<double> to;
+    Curve curve = Curve::Linear;
+    std::function<std::int64_t(const Moments&)> until = nullptr;
+    bool arrivalOnly = false;  // the start value is not dumped: check where it ends
+};
+
+constexpr double kAxisKept = std::numeric_limits<double>::quiet_NaN();
+
+double eased(Curve curve, double t) {
+    switch (curve) {
+        case Curve::Linear:
+            return std::min(t, 1.0);
+        case Curve::OutExpo:
+            return t >= 1.0 ? 1.0 : 1.0 - std::pow(2.0, -10.0 * t);
+        case Curve::PingPong: {
+            const double leg = std::floor(t);
+            const double frac = t - leg;
+            return static_cast<long>(leg) % 2 == 1 ? 1.0 - frac : frac;
+        }
+    }
+    return 1.0;
+}
+
+// Every position, turn and scale the spa's stations move a tool, a grid or
+// the colour button to, with its time: each move is dumped by the script as
+// it starts, on its way and as it arrives, and every dump must lie on the
+// move's curve at its frame.
+TEST_F(SpaPlaythrough, EveryMoveGoesWhereAndAsFastAsItShould) {
+    const Moments m = moments();
+    ASSERT_GT(m.water, 0);
+    ASSERT_GT(m.placed, 0);
+    ASSERT_GT(m.lathered, 0);
+    ASSERT_GT(m.dryerLetGo, 0);
+    ASSERT_GT(m.dried, 0);
+    ASSERT_GT(m.colourTapped, 0);
+    ASSERT_GT(m.colourChosen, 0);
+    ASSERT_GT(m.painted, 0);
+    const double K = kAxisKept;
+    const std::vector<Move> moves{
+        {"the bottle goes aside, 2 s after the 18th mark",
+         "waterbotle",
+         "pos",
+         [](const Moments& m) { return m.water + 120; },
+         60,
+         {-2.83, 0.04, 0}},
+        {"the shampoo lands on the head (default time and easing)",
+         "Shampoo",
+         "pos",
+         [](const Moments& m) { return m.placed; },
+         60,
+         {-0.52, 2.94, K},
+         Curve::OutExpo,
+         [](const Moments& m) { return m.placed + 420; }},
+        {"the shampoo tips over, 2 s later, at 200 degrees a second",
+         "Shampoo",
+         "rot",
+         [](const Moments& m) { return m.placed + 120; },
+         27,
+         {K, K, -90},
+         Curve::Linear,
+         [](const Moments& m) { return m.placed + 300; }},
+        {"the shampoo rights itself with the third dollop",
+         "Shampoo",
+         "rot",
+         [](const Moments& m) { return m.placed + 300; },
+         27,
+         {K, K, 0}},
+        {"the shampoo goes aside, 2 s after the third dollop",
+         "Shampoo",
+         "pos",
+         [](const Moments& m) { return m.placed + 420; },
+         60,
+         {-2.81, -1.38, K}},
+        {"the hand comes in, 1 s after the shampoo goes aside",
+         "hand",
+         "pos",
+         [](const Moments& m) { return m.placed + 480; },
+         60,
+         {-1.6, 2.7, K},
+         Curve::Linear,
+         [](const Moments& m) { return m.lathered; }},
+        {"the hand leaves, 2 s after the lather",
+         "hand",
+         "pos",
+         [](const Moments& m) { return m.lathered + 120; },
+         60,
+         {-4.35, 2.7, K}},
+        {"the colour button pulses, 5 s after the drops faded",
+         "colorbtn",
+         "scale",
+         [](const Moments& m) { return m.dried + 300; },
+         30,
+         {1, 0.8, 1},
+         Curve::PingPong,
+         [](const Moments& m) { return m.colourTapped; }},
+        {"the colour button stops pulsing when tapped (default easing)",
+         "colorbtn",
+         "scale",
+         [](const Moments& m) { return m.colourTapped; },
+         60,
+         {1, 1, 1},
+         Curve::Linear,
+         nullptr,
+         true},
+        {"the colour grid slides in",
+         "hair_grid",
+         "local",
+         [](const Moments& m) { return m.colourTapped; },
+         60,
+         {0, -414, K}},
+        {"its colours slide in 1 s later, over 2 s",
+         "contanier",
+         "local",
+         [](const Moments& m) { return m.colourTapped + 60; },
+         120,
+         {2860, -10, K}},
+        {"the brush comes in with a colour",
+         "bushes",
+         "local",
+         [](const Moments& m) { return m.colourChosen; },
+         60,
+         {1.29, -1.7, K},
+         Curve::Linear,
+         [](const Moments& m) { return m.colourChosen + 61; }},
+        {"the brush leaves when the colour is painted in",
+         "bushes",
+         "local",
+         [](const Moments& m) { return m.painted; },
+         60,
+         {5.04, -1.7, K}},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.what + " (" + move.name + " " + move.field + ")");
+        const std::int64_t start = move.start(m);
+        const std::int64_t until = move.until ? move.until(m) : std::numeric_limits<std::int64_t>::max();
+        std::optional<nlohmann::json> from;
+        int during = 0, after = 0;
+        for (const nlohmann::json& d : dumps(move.name)) {
+            const std::int64_t f = d["f"];
+            if (f <= start) from = d[move.field];
+            if (f < start || f >= until) continue;
+            const double t = static_cast<double>(f - start) / move.frames;
+            if (move.arrivalOnly && t < 1.0) continue;
+            ASSERT_TRUE(from.has_value()) << "no dump of " << move.name << " as it starts";
+            (t > 0.0 && (t < 1.0 || move.curve == Curve::PingPong) ? during : after) += t > 0.0 ? 1 : 0;
+            const double e = eased(move.curve, move.arrivalOnly ? 1.0 : t);
+            for (size_t axis = 0; axis < 3; ++axis) {
+                const double a = (*from)[axis].get<double>();
+                const double want = std::isnan(move.to[axis]) ? a : a + (move.to[axis] - a) * e;
+                const double got = d[move.field][axis].get<double>();
+                const double off = move.field == "rot" ? std::remainder(got - want, 360.0) : got - want;
+                EXPECT_NEAR(off, 0.0, move.curve == Curve::OutExpo ? 2e-3 : 2e-3)
+                    << "axis " << axis << " at frame " << f << " (" << f - start << " frames in): " << got << ", want "
+                    << want;
+            }
+        }
+        if (!move.arrivalOnly) {
+            EXPECT_GT(during, 0) << "the script no longer dumps " << move.name << " on its way";
+        }
+        if (move.curve != Curve::PingPong) {
+            EXPECT_GT(after, 0) << "the script no longer dumps " << move.name << " when it has arrived";
+        }
+    }
+
+    // The dryer's release pulse: to (1.2, 1.2, 1) over 1 s and back, linear,
+    // from its release; paused where it was when the drops had faded.
+    const double leg = static_cast<double>(m.dried - 1 - m.dryerLetGo) / 60.0;
+    const double paused = 1.0 + 0.2 * eased(Curve::PingPong, leg);
+    int seen = 0;
+    for (const nlohmann::json& d : dumps("dryer")) {
+        if (d["f"] < m.dried) continue;
+        ++seen;
+        EXPECT_NEAR(d["scale"][0].get<double>(), paused, 1e-4) << "the dryer's pulse, paused, at frame " << d["f"];
+        EXPECT_NEAR(d["scale"][2].get<double>(), 1.0, 1e-6) << "the dryer's pulse keeps z";
+    }
+    EXPECT_GE(seen, 2) << "the script no longer dumps the dryer after the drops faded";
+}
+
+// What is shown and switched on at which moment: the dollops poured 1 s
+// apart, the conditioner locked 5 s after it touched the hair, the drying
+// opened 2 s after that, the colour button live 5 s after the drops faded.
+TEST_F(SpaPlaythrough, EveryStationSwitchesAtItsMoment) {
+    const Moments m = moments();
+    ASSERT_GT(m.placed, 0);
+    ASSERT_GT(m.conditioned, 0);
+    struct Switch {
+        std::string what;
+        std::string name;
+        std::vector<std::string> path;  // into the dump
+        std::int64_t at;                // on from this frame
+        std::int64_t from;              // dumps from this frame on are checked
+    };
+    const std::vector<Switch> table{
+        {"the first dollop, 3 s after the shampoo landed", "shampo1", {"renderer"}, m.placed + 180, m.placed},
+        {"the second dollop, 1 s later", "shampo2", {"renderer"}, m.placed + 240, m.placed},
+        {"the third dollop, 1 s later", "shampo3", {"renderer"}, m.placed + 300, m.placed},
+        {"the conditioner locked 5 s after it touched the hair",
+         "Conditioner",
+         {"collider", "enabled"},
+         m.conditioned + 300,
+         m.conditioned},
+        {"the dryer's glow 7 s after the conditioner touched the hair",
+         "dryerGlow",
+         {"renderer"},
+         m.conditioned + 420,
+         m.conditioned},
+        {"the colour button live 5 s after the drops faded", "colorbtn", {"button", "enabled"}, m.dried + 300, m.dried},
+    };
+    for (const Switch& s : table) {
+        SCOPED_TRACE(s.what);
+        bool before = false, after = false;
+        for (const nlohmann::json& d : dumps(s.name)) {
+            const std::int64_t f = d["f"];
+            if (f < s.from) continue;
+            nlohmann::json v = d;
+            for (const std::string& key : s.path) v = v[key];
+            const bool on = f >= s.at;
+            // The lock switches a collider off; everything else comes on.
+            EXPECT_EQ(v.get<bool>(), s.path[0] == "collider" ? !on : on) << s.name << " at frame " << f;
+            (on ? after : before) = true;
+        }
+        EXPECT_TRUE(before && after) << "the script no longer dumps " << s.name << " on both sides of frame " << s.at;
+    }
+    // The conditioner's drag frame on the hair stops the click; the pouring
+    // sound comes with the tip-over, 2 s after the shampoo landed.
+    EXPECT_EQ(soundFrames("Clik_snd", "stop").size() > 0, true);
+    bool stopped = false;
+    for (const auto f : soundFrames("Clik_snd", "stop")) stopped = stopped || f == m.conditioned;
+    EXPECT_TRUE(stopped) << "\"Clik_snd\" stopped by the conditioner's frame in its zone";
+    const auto pour = soundFrames("Water Drop_snd", "play");
+    ASSERT_EQ(pour.size(), 1u);
+    EXPECT_EQ(pour[0], m.placed + 120) << "the shampoo tips over and pours 2 s after it landed";
+    // A sparkle closes every station, each at its own delay.
+    std::vector<std::int64_t> sparkles;
+    for (const auto& e : eventsOf(run(), "particles"))
+        if (e["name"] == "Spiral_02.1.2 Fairydust" && e["op"] == "play") sparkles.push_back(e["f"]);
+    EXPECT_EQ(sparkles, (std::vector<std::int64_t>{m.water + 120, m.placed + 420, m.lathered + 120, m.rinsed + 120,
+                                                   m.conditioned + 300, m.dried + 300, m.painted}))
+        << "the sparkles of bottelwork, workshampo, showerwork, condinrwork, partiwork, drywork and the brush";
+}
+
+// Every log line of the spa, by the tool or sensor that writes it and when:
+// a line changed, lost or written by another tool shows by its text.
+TEST_F(SpaPlaythrough, EveryLineIsWrittenByItsOwnToolAtItsMoment) {
+    const Moments m = moments();
+    ASSERT_GT(m.water, 0);
+    ASSERT_GT(m.lathered, 0);
+    ASSERT_GT(m.rinsed, 0);
+    struct Line {
+        std::string text;
+        std::string by;
+        std::int64_t from, to;  // every one of them is in [from, to]
+        size_t least, most;
+    };
+    const std::int64_t end = std::numeric_limits<std::int64_t>::max();
+    const std::vector<Line> table{
+        {"maskingggg", "the water sensor's start", 1, 1, 1, 1},
+        {"shampoomaskkk", "the lather sensor's start", 1, 1, 1, 1},
+        {"showewrchk", "the rinse sensor's start", 1, 1, 1, 1},
+        // Two contacts fill a mark: at least 36 for 18 marks.
+        {"working well", "the water and the lather sensors, on a mark or bubble", 1, m.lathered, 36 + 70, end},
+        {"maskingggg11111", "the water sensor, a full mark", 1, m.water, 18, 18},
+        {"done2222", "the water sensor, the 18th mark", m.water, m.water, 1, 1},
+        {"funchk2", "showerwork, at once", m.lathered, m.lathered, 1, 1},
+        {"funchck", "move2, after starting showerwork", m.lathered, m.lathered, 1, 1},
+        {"funchk3", "showerwork, a water mark going", m.lathered + 180, m.lathered + 180, 18, 18},
+        {"coliderchck", "showerwork, a bubble made solid", m.lathered + 180, m.lathered + 180, 35, 35},
+        // 20 hits of 0.05 rinse a bubble from 1; the script's shower hits only bubbles.
+        {"showewrchk22", "the rinse sensor, any hit", m.lathered + 180, m.rinsed, 700, 700},
+        {"bubblllll", "the rinse sensor, a hit on a bubble", m.lathered + 180, m.rinsed, 700, 700},
+        {"alpha_chkkk", "the drying fade, done", m.dried, m.dried, 1, 1},
+        {"btnchk", "the colour button", m.colourTapped, m.colourTapped, 1, 1},
+        {"colochk", "the brush, the colour painted in", m.painted, m.painted, 1, 1},
+    };
+    std::map<std::string, const Line*> byText;
+    for (const Line& l : table) byText[l.text] = &l;
+    std::map<std::string, size_t> counts;
+    std::int64_t waterContacts = 0, latherContacts = 0;
+    for (const auto& e : eventsOf(run(), "log")) {
+        if (e["f"] > firstSelection()) break;
+        const std::string text = e["msg"];
+        const auto it = byText.find(text);
+        if (it == byText.end()) {
+            ADD_FAILURE() << "a line no tool of the spa writes: \"" << text << "\" at frame " << e["f"];
+            continue;
+        }
+        ++counts[text];
+        const std::int64_t f = e["f"];
+        EXPECT_TRUE(f >= it->second->from && f <= it->second->to)
+            << "\"" << text << "\" (" << it->second->by << ") at frame " << f << ", not in [" << it->second->from
+            << ", " << it->second->to << "]";
+        if (text == "working well") (f <= m.water ? waterContacts : latherContacts) += 1;
+    }
+    for (const Line& l : table) {
+        EXPECT_GE(counts[l.text], l.least) << "\"" << l.text << "\" (" << l.by << ")";
+        EXPECT_LE(counts[l.text], l.most) << "\"" << l.text << "\" (" << l.by << ")";
+    }
+    EXPECT_GE(waterContacts, 36) << "\"working well\" of the water sensor";
+    EXPECT_GE(latherContacts, 70) << "\"working well\" of the lather sensor";
 }
 
 }  // namespace
