@@ -72,6 +72,17 @@ public:
                  std::optional<std::string_view> detail = {}) const {
         return of(ev, name, detail).size();
     }
+    // The first such event. When there is none: a test failure that names
+    // what was expected, and an empty event, so that a missing event fails
+    // the check instead of ending the test run.
+    Event first(std::string_view ev, std::optional<std::string_view> name = {},
+                std::optional<std::string_view> detail = {}) const {
+        auto list = of(ev, name, detail);
+        if (!list.empty()) return list.front();
+        ADD_FAILURE() << "no \"" << ev << "\" event" << (name ? " \"" + std::string(*name) + "\"" : "")
+                      << (detail ? " (" + std::string(*detail) + ")" : "");
+        return {};
+    }
     // The frame of the first such event; 0 when there is none.
     std::uint64_t firstFrame(std::string_view ev, std::optional<std::string_view> name = {},
                              std::optional<std::string_view> detail = {}) const {

@@ -56,8 +56,8 @@ TEST(AdsManager, IsSetUpBeforeTheTitleAsksForItsBanner) {
     // interstitial loads, the title's banner loads and shows.
     EXPECT_EQ(adsTrail(game.rec, 61),
               (V{"A loaded banner 1", "B ready", "A loaded interstitial 2", "A loaded banner 3"}));
-    EXPECT_EQ(game.rec.of("net", "loaded", "banner 1")[0].field("visible"), "false");
-    EXPECT_EQ(game.rec.of("net", "loaded", "banner 3")[0].field("visible"), "true");
+    EXPECT_EQ(game.rec.first("net", "loaded", "banner 1").field("visible"), "false");
+    EXPECT_EQ(game.rec.first("net", "loaded", "banner 3").field("visible"), "true");
     EXPECT_EQ(logFrames(game.rec, "HandleAdLoaded event received"), F{61});
 }
 
@@ -176,7 +176,7 @@ TEST(AdsManager, TwoInterstitialRequestsOneFrameApartTheSecondFallsBackToNetwork
     EXPECT_EQ(logFrames(game.rec, "HandleAdOpened event received"), F{check + 1});
     EXPECT_EQ(logFrames(game.rec, "HandleAdClosed event received"), F{check + 120});
     EXPECT_EQ(netFrames(game.rec, "result", "B"), F{check + 121});
-    EXPECT_EQ(game.rec.of("net", "result")[0].field("result"), "finished");
+    EXPECT_EQ(game.rec.first("net", "result").field("result"), "finished");
 }
 
 TEST(AdsManager, AFailedLoadIsRequestedAgain15SecondsLaterWhileOnline) {
@@ -284,7 +284,7 @@ TEST(AdsManager, EveryNetworkARequestCarriesTheRatingExtraAndNothingElse) {
                         key == "result")
                 << key;
     }
-    EXPECT_EQ(game.rec.of("net", "load", "rewarded")[0].field("unit"), "salon-test-android-rewarded");
+    EXPECT_EQ(game.rec.first("net", "load", "rewarded").field("unit"), "salon-test-android-rewarded");
 }
 
 TEST(AdsManager, TheContentRatingIsASettingOfTheManager) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver_run.h"
+#include "trace_moves.h"
 
 namespace game {
 namespace {
@@ -75,6 +76,92 @@ TEST(MakeupPlaythrough, FromTheLensToTheLipsAndOutThroughNext) {
         }
     }
     EXPECT_LE(state["lip"]["color"][3].get<double>(), 0.0);
+
+    // Where and how fast everything moves, written out: each category's grid
+    // slides in to local x 249 (the others out to 479), each choice parks
+    // all grids at (402, 86) and flies its tool in beside the face, each
+    // finished tool flies off to its rest, each hand-on pulses its button;
+    // all in 1 s, linear.
+    std::vector<std::int64_t> categories, sparkles;
+    for (const auto& e : eventsOf(run, "log"))
+        if (e["msg"] == "Grid call") categories.push_back(e["f"]);
+    for (const auto& e : eventsOf(run, "particles"))
+        if (e["name"] == "Spiral_02.1.2 Fairydust" && e["op"] == "play") sparkles.push_back(e["f"]);
+    ASSERT_EQ(categories.size(), 7u);  // lens, blush, eye shade, hair, eyeliner, mascara, lipstick
+    ASSERT_EQ(sparkles.size(), 11u);   // the choices; the hand-ons after blush, eye shade, eyeliner, mascara
+    struct Painted {
+        const char* tool;
+        const char* grid;
+        size_t category;   // its "Grid call"
+        size_t choice;     // the sparkle of its choice
+        size_t handOn;     // the sparkle of its hand-on (0: none)
+        const char* next;  // the button its hand-on pulses
+        double inX, inY, restX, restY;
+    };
+    const std::vector<Painted> painted{
+        {"blushbrush", "blushgrid", 1, 1, 2, "eyeshadebtn", -2.12, -1.96, -5.22, -1.96},
+        {"eyeshadebrush", "shadegrid", 2, 3, 4, "hairbtn", -1.64, -1.96, -5.22, -1.96},
+        {"eyeliner1", "linergrid", 4, 6, 7, "maskrabtn", 2.2, 0.34, -12.76, 0.34},
+        {"maskra", "maskragrid", 5, 8, 9, "lipstickbtn", 2.2, 0.34, 5.76, 0.34},
+        {"lipstick", "lipstickgrid", 6, 10, 0, "", 2.31, -0.95, 5.46, -0.95},
+    };
+    const auto states = eventsOf(run, "state");
+    using testing::Curve;
+    using testing::TraceMove;
+    const double K = testing::kAxisKept;
+    for (const Painted& p : painted) {
+        const std::int64_t tapped = categories[p.category], chosen = sparkles[p.choice];
+        testing::expectMove(
+            states, TraceMove{"its grid slides in", p.grid, "local", tapped, 60, {249, K, K}, Curve::Linear, chosen});
+        testing::expectMove(states, TraceMove{"the other grids slide out",
+                                              "lensegrid",
+                                              "local",
+                                              tapped,
+                                              60,
+                                              {479, K, K},
+                                              Curve::Linear,
+                                              chosen,
+                                              true});
+        testing::expectMove(states, TraceMove{"a choice parks the grids",
+                                              p.grid,
+                                              "local",
+                                              chosen,
+                                              60,
+                                              {402, 86, K},
+                                              Curve::Linear,
+                                              chosen + 61,
+                                              true});
+        const std::int64_t finished = p.handOn ? sparkles[p.handOn] : chosen + 61;
+        testing::expectMove(states, TraceMove{"the tool flies in with a choice",
+                                              p.tool,
+                                              "local",
+                                              chosen,
+                                              60,
+                                              {p.inX, p.inY, K},
+                                              Curve::Linear,
+                                              chosen + 61});
+        testing::expectMove(states, TraceMove{"the finished tool flies off to its rest",
+                                              p.tool,
+                                              "local",
+                                              finished,
+                                              60,
+                                              {p.restX, p.restY, K},
+                                              Curve::Linear,
+                                              testing::kForever,
+                                              p.handOn == 0});
+        if (p.handOn) {
+            testing::expectMove(states, TraceMove{"the hand-on pulses the next button",
+                                                  p.next,
+                                                  "scale",
+                                                  finished,
+                                                  60,
+                                                  {1.2, 1.2, 1},
+                                                  Curve::PingPong,
+                                                  testing::kForever,
+                                                  false,
+                                                  std::vector<double>{1, 1, 1}});
+        }
+    }
 }
 
 }  // namespace

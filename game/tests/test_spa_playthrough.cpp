@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "driver_run.h"
+#include "trace_moves.h"
 
 namespace game {
 namespace {
@@ -217,41 +218,6 @@ TEST_F(SpaPlaythrough, TheNextButtonLeavesTwoSecondsLater) {
     EXPECT_EQ(requests.back()["f"].get<std::int64_t>(), click + 120);
 }
 
-enum class Curve { Linear, OutExpo, PingPong };
-
-// One move of a tween: `name`'s `field` ("pos" world, "local", "rot" world
-// degrees, "scale") goes from where it was at the move's start (the last
-// dump at or before it) to `to` (NaN: the axis is left alone) in `frames`
-// frames, and stays there until `until` (or for the rest of the run).
-struct Move {
-    std::string what;  // what the check is called in a failure
-    std::string name;
-    std::string field;
-    std::function<std::int64_t(const Moments&)> start;
-    double frames;
-    std::vector<double> to;
-    Curve curve = Curve::Linear;
-    std::function<std::int64_t(const Moments&)> until = nullptr;
-    bool arrivalOnly = false;  // the start value is not dumped: check where it ends
-};
-
-constexpr double kAxisKept = std::numeric_limits<double>::quiet_NaN();
-
-double eased(Curve curve, double t) {
-    switch (curve) {
-        case Curve::Linear:
-            return std::min(t, 1.0);
-        case Curve::OutExpo:
-            return t >= 1.0 ? 1.0 : 1.0 - std::pow(2.0, -10.0 * t);
-        case Curve::PingPong: {
-            const double leg = std::floor(t);
-            const double frac = t - leg;
-            return static_cast<long>(leg) % 2 == 1 ? 1.0 - frac : frac;
-        }
-    }
-    return 1.0;
-}
-
 // Every position, turn and scale the spa's stations move a tool, a grid or
 // the colour button to, with its time: each move is dumped by the script as
 // it starts, on its way and as it arrives, and every dump must lie on the
@@ -266,137 +232,72 @@ TEST_F(SpaPlaythrough, EveryMoveGoesWhereAndAsFastAsItShould) {
     ASSERT_GT(m.colourTapped, 0);
     ASSERT_GT(m.colourChosen, 0);
     ASSERT_GT(m.painted, 0);
-    const double K = kAxisKept;
-    const std::vector<Move> moves{
-        {"the bottle goes aside, 2 s after the 18th mark",
-         "waterbotle",
-         "pos",
-         [](const Moments& m) { return m.water + 120; },
-         60,
-         {-2.83, 0.04, 0}},
+    const double K = testing::kAxisKept;
+    using testing::Curve;
+    const std::vector<testing::TraceMove> moves{
+        {"the bottle goes aside, 2 s after the 18th mark", "waterbotle", "pos", m.water + 120, 60, {-2.83, 0.04, 0}},
         {"the shampoo lands on the head (default time and easing)",
          "Shampoo",
          "pos",
-         [](const Moments& m) { return m.placed; },
+         m.placed,
          60,
          {-0.52, 2.94, K},
          Curve::OutExpo,
-         [](const Moments& m) { return m.placed + 420; }},
+         m.placed + 420},
         {"the shampoo tips over, 2 s later, at 200 degrees a second",
          "Shampoo",
          "rot",
-         [](const Moments& m) { return m.placed + 120; },
+         m.placed + 120,
          27,
          {K, K, -90},
          Curve::Linear,
-         [](const Moments& m) { return m.placed + 300; }},
-        {"the shampoo rights itself with the third dollop",
-         "Shampoo",
-         "rot",
-         [](const Moments& m) { return m.placed + 300; },
-         27,
-         {K, K, 0}},
-        {"the shampoo goes aside, 2 s after the third dollop",
-         "Shampoo",
-         "pos",
-         [](const Moments& m) { return m.placed + 420; },
-         60,
-         {-2.81, -1.38, K}},
+         m.placed + 300},
+        {"the shampoo rights itself with the third dollop", "Shampoo", "rot", m.placed + 300, 27, {K, K, 0}},
+        {"the shampoo goes aside, 2 s after the third dollop", "Shampoo", "pos", m.placed + 420, 60, {-2.81, -1.38, K}},
         {"the hand comes in, 1 s after the shampoo goes aside",
          "hand",
          "pos",
-         [](const Moments& m) { return m.placed + 480; },
+         m.placed + 480,
          60,
          {-1.6, 2.7, K},
          Curve::Linear,
-         [](const Moments& m) { return m.lathered; }},
-        {"the hand leaves, 2 s after the lather",
-         "hand",
-         "pos",
-         [](const Moments& m) { return m.lathered + 120; },
-         60,
-         {-4.35, 2.7, K}},
+         m.lathered},
+        {"the hand leaves, 2 s after the lather", "hand", "pos", m.lathered + 120, 60, {-4.35, 2.7, K}},
         {"the colour button pulses, 5 s after the drops faded",
          "colorbtn",
          "scale",
-         [](const Moments& m) { return m.dried + 300; },
+         m.dried + 300,
          30,
          {1, 0.8, 1},
          Curve::PingPong,
-         [](const Moments& m) { return m.colourTapped; }},
+         m.colourTapped},
         {"the colour button stops pulsing when tapped (default easing)",
          "colorbtn",
          "scale",
-         [](const Moments& m) { return m.colourTapped; },
+         m.colourTapped,
          60,
          {1, 1, 1},
          Curve::Linear,
-         nullptr,
+         testing::kForever,
          true},
-        {"the colour grid slides in",
-         "hair_grid",
-         "local",
-         [](const Moments& m) { return m.colourTapped; },
-         60,
-         {0, -414, K}},
-        {"its colours slide in 1 s later, over 2 s",
-         "contanier",
-         "local",
-         [](const Moments& m) { return m.colourTapped + 60; },
-         120,
-         {2860, -10, K}},
+        {"the colour grid slides in", "hair_grid", "local", m.colourTapped, 60, {0, -414, K}},
+        {"its colours slide in 1 s later, over 2 s", "contanier", "local", m.colourTapped + 60, 120, {2860, -10, K}},
         {"the brush comes in with a colour",
          "bushes",
          "local",
-         [](const Moments& m) { return m.colourChosen; },
+         m.colourChosen,
          60,
          {1.29, -1.7, K},
          Curve::Linear,
-         [](const Moments& m) { return m.colourChosen + 61; }},
-        {"the brush leaves when the colour is painted in",
-         "bushes",
-         "local",
-         [](const Moments& m) { return m.painted; },
-         60,
-         {5.04, -1.7, K}},
+         m.colourChosen + 61},
+        {"the brush leaves when the colour is painted in", "bushes", "local", m.painted, 60, {5.04, -1.7, K}},
     };
-    for (const Move& move : moves) {
-        SCOPED_TRACE(move.what + " (" + move.name + " " + move.field + ")");
-        const std::int64_t start = move.start(m);
-        const std::int64_t until = move.until ? move.until(m) : std::numeric_limits<std::int64_t>::max();
-        std::optional<nlohmann::json> from;
-        int during = 0, after = 0;
-        for (const nlohmann::json& d : dumps(move.name)) {
-            const std::int64_t f = d["f"];
-            if (f <= start) from = d[move.field];
-            if (f < start || f >= until) continue;
-            const double t = static_cast<double>(f - start) / move.frames;
-            if (move.arrivalOnly && t < 1.0) continue;
-            ASSERT_TRUE(from.has_value()) << "no dump of " << move.name << " as it starts";
-            (t > 0.0 && (t < 1.0 || move.curve == Curve::PingPong) ? during : after) += t > 0.0 ? 1 : 0;
-            const double e = eased(move.curve, move.arrivalOnly ? 1.0 : t);
-            for (size_t axis = 0; axis < 3; ++axis) {
-                const double a = (*from)[axis].get<double>();
-                const double want = std::isnan(move.to[axis]) ? a : a + (move.to[axis] - a) * e;
-                const double got = d[move.field][axis].get<double>();
-                const double off = move.field == "rot" ? std::remainder(got - want, 360.0) : got - want;
-                EXPECT_NEAR(off, 0.0, move.curve == Curve::OutExpo ? 2e-3 : 2e-3)
-                    << "axis " << axis << " at frame " << f << " (" << f - start << " frames in): " << got << ", want "
-                    << want;
-            }
-        }
-        if (!move.arrivalOnly) {
-            EXPECT_GT(during, 0) << "the script no longer dumps " << move.name << " on its way";
-        }
-        if (move.curve != Curve::PingPong) {
-            EXPECT_GT(after, 0) << "the script no longer dumps " << move.name << " when it has arrived";
-        }
-    }
+    for (const testing::TraceMove& move : moves) testing::expectMove(eventsOf(run(), "state"), move);
 
     // The dryer's release pulse: to (1.2, 1.2, 1) over 1 s and back, linear,
     // from its release; paused where it was when the drops had faded.
     const double leg = static_cast<double>(m.dried - 1 - m.dryerLetGo) / 60.0;
-    const double paused = 1.0 + 0.2 * eased(Curve::PingPong, leg);
+    const double paused = 1.0 + 0.2 * testing::eased(testing::Curve::PingPong, leg);
     int seen = 0;
     for (const nlohmann::json& d : dumps("dryer")) {
         if (d["f"] < m.dried) continue;
