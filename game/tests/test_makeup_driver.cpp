@@ -148,7 +148,7 @@ TEST(MakeupPlaythrough, FromTheLensToTheLipsAndOutThroughNext) {
                                               {p.restX, p.restY, K},
                                               Curve::Linear,
                                               testing::kForever,
-                                              p.handOn == 0});
+                                              true});  // (where it was let go is not dumped)
         if (p.handOn) {
             testing::expectMove(states, TraceMove{"the hand-on pulses the next button",
                                                   p.next,

@@ -68,11 +68,12 @@ inline void expectMove(const std::vector<nlohmann::json>& states, const TraceMov
         if (f < move.start || f >= move.until) continue;
         const double t = static_cast<double>(f - move.start) / move.frames;
         if (move.arrivalOnly && t < 1.0) continue;
-        ASSERT_TRUE(from.has_value()) << "no dump of " << move.name << " as it starts";
+        ASSERT_TRUE(from.has_value() || move.arrivalOnly) << "no dump of " << move.name << " as it starts";
         if (t > 0.0) (t < 1.0 || move.curve == Curve::PingPong ? during : after) += 1;
         const double e = eased(move.curve, move.arrivalOnly ? 1.0 : t);
         for (size_t axis = 0; axis < 3; ++axis) {
-            const double a = (*from)[axis];
+            if (!from && std::isnan(move.to[axis])) continue;
+            const double a = from ? (*from)[axis] : 0.0;
             const double want = std::isnan(move.to[axis]) ? a : a + (move.to[axis] - a) * e;
             const double got = d[move.field][axis].get<double>();
             const double off = move.field == "rot" ? std::remainder(got - want, 360.0) : got - want;
