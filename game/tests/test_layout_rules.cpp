@@ -217,11 +217,12 @@ private:
         return {v.left, v.top - 50 * point, v.left + 320 * point, v.top};
     }
 
-    // Under a card or panel drawn above it (a shown canvas picture that takes taps).
+    // Under a card, panel or picture drawn above it (a canvas picture shown
+    // over it that is not its own), so the child does not see it.
     bool covered(const Touchable& t) const {
         const engine::Vec2 c = t.box.centre();
         for (const auto& [order, object, box] : cards_) {
-            if (object == t.object || isAncestor(object, t.object)) continue;
+            if (object == t.object || isAncestor(object, t.object) || isAncestor(t.object, object)) continue;
             if ((!t.canvas || order > t.order) && box.contains(c)) return true;
         }
         return false;
@@ -241,10 +242,10 @@ private:
             const auto* text = o.find<engine::Text>();
             const bool imageShown = image != nullptr && image->enabled && image->color.a > 0.01f;
             const bool textShown = text != nullptr && text->enabled;
+            if (imageShown) cards_.push_back({order, &o, around(pos, image->size.x * ps.x, image->size.y * ps.y)});
             if ((imageShown && image->raycastTarget) || (image == nullptr && textShown && text->raycastTarget)) {
                 const engine::Vec2 size = imageShown ? image->size : text->size;
                 const Box box = around(pos, size.x * ps.x, size.y * ps.y);
-                cards_.push_back({order, &o, box});
                 if (const auto* button = o.find<engine::Button>()) {
                     Kind kind = Kind::Button;
                     for (const auto& b : button->bindings) {
@@ -274,8 +275,10 @@ private:
                 if (sprite == nullptr) return;
                 const engine::Vec2 half{sprite->size.x / 2, sprite->size.y / 2};
                 std::vector<engine::Vec2> corners;
+                const bool dot = o.name() != "arrow";  // round: its reach does not turn with it
                 for (const engine::Vec2 k : {engine::Vec2{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
-                    const engine::Vec3 p = o.transform().transformPoint({k.x * half.x, k.y * half.y, 0});
+                    const engine::Vec3 p = dot ? engine::Vec3{pos.x + k.x * half.x, pos.y + k.y * half.y, 0}
+                                               : o.transform().transformPoint({k.x * half.x, k.y * half.y, 0});
                     corners.push_back({p.x, p.y});
                 }
                 guides_.push_back({describe(o), std::move(corners)});

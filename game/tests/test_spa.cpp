@@ -88,6 +88,7 @@ private:
 
 TEST_F(Spa, AWaterMarkIsFullOnItsSecondSprayAndCountsOnce) {
     const Vec3 away = at("colorbtn");  // no mark under the bottle there
+    const Vec3 home = at("waterbotle");
     press("waterbotle");
     std::vector<float> seen;
     for (int visit = 0; visit < 3; ++visit) {
@@ -105,7 +106,8 @@ TEST_F(Spa, AWaterMarkIsFullOnItsSecondSprayAndCountsOnce) {
     EXPECT_EQ(game.rec.count("log", "maskingggg11111"), static_cast<size_t>(full));
     EXPECT_EQ(game.rec.count("sound", "Spray_snd", "play"), static_cast<size_t>(full));
     release();
-    EXPECT_EQ(at("waterbotle").x, 2.55f);  // back where it was picked up
+    EXPECT_EQ(at("waterbotle").x, home.x);  // back where it was picked up
+    EXPECT_EQ(at("waterbotle").y, home.y);
 }
 
 // --- lather -----------------------------------------------------------------------------------
