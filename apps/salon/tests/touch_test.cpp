@@ -140,11 +140,27 @@ TEST(Touch, TheFirstFingerDownThenTheNextStillDown) {
 }
 
 // The title's rate and more-games buttons ask for the store pages; the
-// window puts the gate before them.
-TEST(GrownUpGate, ATapDoesNotPassATwoSecondHoldDoesCancelReturns) {
+// window puts the gate before them: a sum in words with four number tiles.
+// The right number opens the page, a wrong one closes the card, and so does
+// Cancel; while it is up the game beneath gets no tap.
+TEST(GrownUpGate, TheRightNumberOpensAWrongOneClosesCancelReturns) {
     Harness h(gameScene("MainScene", 540, 810));
     ASSERT_TRUE(h.ok());
     frontend::GrownUpGate& gate = h.loop().gate();
+    const char* words[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+    auto answerTile = [&](bool right) {
+        const auto& q = gate.question();
+        EXPECT_EQ(q.text(), std::string("Tap ") + words[q.a] + " times " + words[q.b]);
+        int found = -1, wrong = -1, matches = 0;
+        for (int i = 0; i < frontend::GrownUpGate::kTiles; ++i) {
+            if (q.tiles[i] == q.a * q.b)
+                found = i, ++matches;
+            else
+                wrong = i;
+        }
+        EXPECT_EQ(matches, 1) << "one tile, and one only, shows the answer";
+        return right ? found : wrong;
+    };
     h.frames(30);
     h.clickOn("ratebtn");
     h.frames(2);
@@ -152,44 +168,27 @@ TEST(GrownUpGate, ATapDoesNotPassATwoSecondHoldDoesCancelReturns) {
     ASSERT_EQ(h.world().app().openedUrls().size(), 1u) << "the game's own request is made as before";
     const std::string listing = h.world().app().openedUrls()[0];
     EXPECT_TRUE(h.platform().urlsOpened().empty());
-
-    // A tap on the hold button, and a tap on the play button beneath the card.
-    h.click(centreOf(gate.holdButtonRect()));
-    h.frames(2);
+    // A tap on the play button beneath the card.
     h.clickOn("playbtn");
-    h.frames(150);  // the play button would have shown the loading card by now
+    h.frames(150);
     EXPECT_TRUE(gate.shown());
     EXPECT_EQ(h.world().find("loadingpanel"), nullptr) << "the game got a tap through the gate";
-    // A hold let go after a second.
-    const engine::Vec2 hold = centreOf(gate.holdButtonRect());
-    h.mouse(true, hold.x, hold.y);
-    h.frames(60);
-    EXPECT_NEAR(gate.holdProgress(), 59.0 / 120.0, 1e-6);
-    h.mouse(false, hold.x, hold.y);
-    h.frames(2);
-    EXPECT_TRUE(gate.shown());
-    EXPECT_EQ(gate.holdProgress(), 0.0);
 
-    // Held for 2 s: the hold fills the button, then the page opens.
-    h.mouse(true, hold.x, hold.y);
-    h.frames(60);
-    h.capture();
-    const engine::Rect button = gate.holdButtonRect();
-    const int y = static_cast<int>(button.y + 0.2f * button.h);
-    EXPECT_TRUE(near(h.at(static_cast<int>(button.x + 0.2f * button.w), y), {219, 77, 143}, 6))
-        << "filled part " << show(h.at(static_cast<int>(button.x + 0.2f * button.w), y));
-    EXPECT_TRUE(near(h.at(static_cast<int>(button.x + 0.8f * button.w), y), {255, 143, 194}, 6))
-        << "part still to fill " << show(h.at(static_cast<int>(button.x + 0.8f * button.w), y));
-    h.frames(60);  // the press came in the first of these 120 frames: 119/60 s
-    EXPECT_TRUE(gate.shown()) << "a frame short of 2 s";
+    // A wrong number closes the card and opens nothing.
+    h.click(centreOf(gate.tileRect(answerTile(false))));
+    h.frames(2);
+    EXPECT_FALSE(gate.shown());
     EXPECT_TRUE(h.platform().urlsOpened().empty());
-    h.frames(1);
+
+    // Asked again, another question; the right number opens the page.
+    h.clickOn("ratebtn");
+    h.frames(2);
+    ASSERT_TRUE(gate.shown());
+    h.click(centreOf(gate.tileRect(answerTile(true))));
+    h.frames(2);
     EXPECT_FALSE(gate.shown());
     EXPECT_EQ(h.platform().urlsOpened(), std::vector<std::string>{listing});
-    h.frames(5);
-    h.mouse(false, hold.x, hold.y);
-    h.frames(2);
-    EXPECT_FALSE(h.world().input().pointerDown()) << "the game never saw the press that passed the gate";
+    EXPECT_FALSE(h.world().input().pointerDown()) << "the game never saw the answer's tap";
 
     // Cancel: nothing opens, and the game takes taps again.
     h.clickOn("morebtn");
@@ -199,7 +198,6 @@ TEST(GrownUpGate, ATapDoesNotPassATwoSecondHoldDoesCancelReturns) {
     h.frames(2);
     EXPECT_FALSE(gate.shown());
     EXPECT_EQ(h.platform().urlsOpened().size(), 1u);
-    EXPECT_EQ(h.world().app().openedUrls().size(), 2u);
     h.clickOn("playbtn");
     h.frames(125);
     EXPECT_NE(h.world().find("loadingpanel"), nullptr) << "the play button works again";
