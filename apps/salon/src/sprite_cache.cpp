@@ -157,14 +157,29 @@ void SpriteCache::rasterise(std::span<Job> jobs) {
         int length = 0;  // 0: the whole picture
         long long cost = 0;
         std::string error;
+        bool mismatch = false;
     };
+    const auto banded = [](const Job& j) {
+        return j.source->svg && j.source->size.cuttable &&
+               static_cast<long long>(j.layout.width) * j.layout.height >= kBandPixels;
+    };
+    // A picture is cut only where the SVG library sizes it as its <svg> tag
+    // says (a nested <svg> may say otherwise): asked once of each.
+    std::vector<Source*> probes;
+    for (Job& j : jobs)
+        if (banded(j) && j.source->cut == Source::Cut::Unknown &&
+            std::find(probes.begin(), probes.end(), j.source) == probes.end())
+            probes.push_back(j.source);
+    runJobs(probes.size(), threads_, [&](std::size_t p) {
+        probes[p]->cut = libraryAgrees(probes[p]->bytes, probes[p]->size) ? Source::Cut::Yes : Source::Cut::No;
+    });
     std::vector<Task> tasks;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         Job& j = jobs[i];
         const SvgLayout& l = j.layout;
         const long long pixels = static_cast<long long>(l.width) * l.height;
-        if (!j.source->svg || !j.source->size.cuttable || pixels < kBandPixels) {
-            tasks.push_back({i, 0, 0, std::max(pixels, 1LL), {}});
+        if (!banded(j) || j.source->cut != Source::Cut::Yes) {
+            tasks.push_back({i, 0, 0, std::max(pixels, 1LL), {}, false});
             continue;
         }
         j.surface = SDL_CreateRGBSurfaceWithFormat(0, l.width, l.height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -176,7 +191,7 @@ void SpriteCache::rasterise(std::span<Job> jobs) {
         const int pieces = static_cast<int>(std::min<long long>(threads_, (pixels + kBandPixels - 1) / kBandPixels));
         for (int p = 0, start = 0; p < pieces; ++p) {
             const int length = along / pieces + (p < along % pieces ? 1 : 0);
-            tasks.push_back({i, start, length, pixels / pieces, {}});
+            tasks.push_back({i, start, length, pixels / pieces, {}, false});
             start += length;
         }
     }
@@ -184,18 +199,32 @@ void SpriteCache::rasterise(std::span<Job> jobs) {
     runJobs(tasks.size(), threads_, [&](std::size_t t) {
         Task& task = tasks[t];
         Job& j = jobs[task.job];
-        if (task.length == 0)
+        if (task.length == 0) {
             j.surface = frontend::rasterise(j.source->bytes, j.source->svg, j.width, j.height, task.error);
-        else
-            rasterisePiece(j.source->bytes, j.source->size, j.layout, task.start, task.length, j.surface, task.error);
+        } else {
+            const Piece done = rasterisePiece(j.source->bytes, j.source->size, j.layout, task.start, task.length,
+                                              j.surface, task.error);
+            task.mismatch = done == Piece::Mismatch;
+        }
     });
+    // A picture whose pieces the SVG library laid out otherwise than its own
+    // size says is rasterised again whole, at the size the library gives it.
+    std::vector<std::size_t> whole;
     for (const Task& task : tasks) {
         Job& j = jobs[task.job];
+        if (task.mismatch && j.error.empty() && std::find(whole.begin(), whole.end(), task.job) == whole.end())
+            whole.push_back(task.job);
         if (task.error.empty() || !j.error.empty()) continue;
         j.error = task.error;
         if (j.surface != nullptr) SDL_FreeSurface(j.surface);
         j.surface = nullptr;
     }
+    runJobs(whole.size(), threads_, [&](std::size_t w) {
+        Job& j = jobs[whole[w]];
+        if (!j.error.empty()) return;
+        SDL_FreeSurface(j.surface);
+        j.surface = frontend::rasterise(j.source->bytes, true, j.width, j.height, j.error);
+    });
 }
 
 SpriteCache::Entry* SpriteCache::upload(Job& j) {

@@ -119,6 +119,9 @@ private:
         bool failed = false;
         bool svg = false;
         SvgSize size;  // an SVG's own size and view
+        // Whether the SVG library sizes it as `size` says, so that it may be
+        // cut into bands: found out the first time it would be.
+        enum class Cut { Unknown, Yes, No } cut = Cut::Unknown;
         std::string bytes;
     };
     // What one object last asked for, and what it was given this frame.

@@ -153,6 +153,9 @@ SvgSize svgSize(const std::string& svg) {
     const bool sized = w.begin != std::string::npos || h.begin != std::string::npos;
     const bool plain = !sized || (pixels(w.value, pw) && pixels(h.value, ph) && pw > 0.0f && ph > 0.0f);
     out.cuttable = plain && std::fabs(out.width * v[3] - out.height * v[2]) <= 1e-4f * out.width * v[3];
+    // A nested <svg> may give the picture another size: the SVG library
+    // takes the last one's. Such a picture is rasterised whole.
+    if (svg.find("<svg", close) != std::string::npos) out.cuttable = false;
     return out;
 }
 
@@ -172,42 +175,80 @@ SDL_Surface* rasterise(const std::string& bytes, bool svg, int width, int height
     return toArgb(load(bytes, svg, width, height, error), error);
 }
 
-bool rasterisePiece(const std::string& svg, const SvgSize& size, const SvgLayout& layout, int start, int length,
-                    SDL_Surface* into, std::string& error) {
+bool libraryAgrees(const std::string& svg, const SvgSize& size) {
+    // Fitted into a small square, the picture's shape shows to a pixel of
+    // 256: enough to tell a nested or misread size from the real one (the
+    // library rounds as svgLayout() does, so a size read alike comes out
+    // exactly alike).
+    constexpr int kProbe = 256;
+    if (!(size.width > 0.0f && size.height > 0.0f)) return false;
+    std::string error;
+    SDL_Surface* s = rasterise(svg, true, kProbe, kProbe, error);
+    if (s == nullptr) return false;
+    const float scale = std::min(static_cast<float>(kProbe) / size.width, static_cast<float>(kProbe) / size.height);
+    const int w = static_cast<int>(std::ceil(size.width * scale)), h = static_cast<int>(std::ceil(size.height * scale));
+    const bool same = s->w == w && s->h == h;
+    SDL_FreeSurface(s);
+    return same;
+}
+
+Piece rasterisePiece(const std::string& svg, const SvgSize& size, const SvgLayout& layout, int start, int length,
+                     SDL_Surface* into, std::string& error) {
+    const int across = layout.byWidth ? layout.width : layout.height;
+    const int whole = layout.byWidth ? layout.height : layout.width;
+    if (into == nullptr || into->format->BytesPerPixel != 4 || start < 0 || length <= 0 || length > whole - start ||
+        !(size.viewW > 0.0f && size.viewH > 0.0f) || !(layout.scale > 0.0f)) {
+        error = "a piece outside its picture";
+        return Piece::Failed;
+    }
     // Pixels per unit of the view. The piece is rasterised with a few pixels
     // more on either side, so that its edges are antialiased as the whole
     // picture's inside is, and only its own part is kept.
     const float unit =
         layout.byWidth ? layout.scale * size.width / size.viewW : layout.scale * size.height / size.viewH;
-    const int whole = layout.byWidth ? layout.height : layout.width;
     const int before = std::min(start, kPieceOverlap);
     const int after = std::min(std::max(0, whole - start - length), kPieceOverlap);
     const float from = static_cast<float>(start - before) / unit;
     const float span = static_cast<float>(before + length + after) / unit;
     std::string piece;
     SDL_Surface* s = nullptr;
+    // Asked for within a box a pixel or two longer than the piece, so that
+    // however the library reads the SVG the piece it makes is no larger.
+    const int box = before + length + after + 2;
     if (layout.byWidth) {
         piece = withView(svg, size.viewX, size.viewY + from, size.viewW, span);
-        s = rasterise(piece, true, static_cast<int>(std::lround(layout.scale * size.width)), 0, error);
+        s = rasterise(piece, true, static_cast<int>(std::lround(layout.scale * size.width)), box, error);
     } else {
         piece = withView(svg, size.viewX + from, size.viewY, span, size.viewH);
-        s = rasterise(piece, true, 0, static_cast<int>(std::lround(layout.scale * size.height)), error);
+        s = rasterise(piece, true, box, static_cast<int>(std::lround(layout.scale * size.height)), error);
     }
-    if (s == nullptr) return false;
-    // Its own rows (or columns), after the overlap.
-    const int rows = layout.byWidth ? std::min(length, s->h - before) : std::min(s->h, into->h);
-    const int cols = layout.byWidth ? std::min(s->w, into->w) : std::min(length, s->w - before);
+    if (s == nullptr) return Piece::Failed;
+    // The piece as the SVG library laid it out: as wide as the picture (as
+    // high, by columns) and as long as asked, to the pixel it rounds up. An
+    // SVG the library reads otherwise than svgSize() (a nested <svg> with a
+    // size of its own) comes back another size: nothing of it is kept.
+    const int pieceAcross = layout.byWidth ? s->w : s->h;
+    const int pieceAlong = layout.byWidth ? s->h : s->w;
+    if (pieceAcross != across || pieceAcross != (layout.byWidth ? into->w : into->h) || pieceAlong < before + length ||
+        pieceAlong > before + length + after + 1) {
+        SDL_FreeSurface(s);
+        return Piece::Mismatch;
+    }
+    // Its own rows (or columns), after the overlap, each copy inside both
+    // surfaces.
     const int x0 = layout.byWidth ? 0 : start, y0 = layout.byWidth ? start : 0;
     const int sx = layout.byWidth ? 0 : before, sy = layout.byWidth ? before : 0;
-    for (int y = 0; y < rows && y0 + y < into->h; ++y) {
+    const int rows = std::min({layout.byWidth ? length : s->h, s->h - sy, into->h - y0});
+    const int cols = std::min({layout.byWidth ? s->w : length, s->w - sx, into->w - x0});
+    for (int y = 0; y < rows && cols > 0; ++y) {
         const auto* src = static_cast<const Uint8*>(s->pixels) +
                           static_cast<size_t>(y + sy) * static_cast<size_t>(s->pitch) + static_cast<size_t>(sx) * 4;
         auto* dst = static_cast<Uint8*>(into->pixels) + static_cast<size_t>(y0 + y) * static_cast<size_t>(into->pitch) +
                     static_cast<size_t>(x0) * 4;
-        std::memcpy(dst, src, static_cast<size_t>(std::min(cols, into->w - x0)) * 4);
+        std::memcpy(dst, src, static_cast<size_t>(cols) * 4);
     }
     SDL_FreeSurface(s);
-    return true;
+    return Piece::Done;
 }
 
 void runJobs(std::size_t count, int threads, const std::function<void(std::size_t)>& job) {
@@ -221,7 +262,10 @@ void runJobs(std::size_t count, int threads, const std::function<void(std::size_
     pool.reserve(helpers);
     for (std::size_t i = 0; i < helpers; ++i) {
         try {
-            pool.emplace_back(work);
+            pool.emplace_back([&work] {
+                work();
+                SDL_TLSCleanup();  // SDL's error text of this thread, which is not SDL's own
+            });
         } catch (const std::system_error&) {
             break;  // no more threads to be had: the others share the work
         }

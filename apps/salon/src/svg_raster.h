@@ -29,10 +29,15 @@ struct SvgSize {
 SvgSize svgSize(const std::string& svg);
 
 // A picture file's bytes rasterised into a surface: an SVG `width` wide
-// (height 0: from its aspect) or `height` high (width 0), any other picture at
-// its own size. ARGB8888 for an SVG. nullptr with `error` set when it cannot be
-// read.
+// (height 0: from its aspect) or `height` high (width 0), or as large as fits
+// into width x height (both given: however the library reads its size, the
+// surface is no larger), any other picture at its own size. ARGB8888 for an SVG. nullptr with `error` set when it
+// cannot be read.
 SDL_Surface* rasterise(const std::string& bytes, bool svg, int width, int height, std::string& error);
+
+// Whether the SVG library sizes the picture as `size` says: a picture is cut
+// into pieces only then (one small raster to find out).
+bool libraryAgrees(const std::string& svg, const SvgSize& size);
 
 // How an SVG request of width x height (one of them 0) comes out: the size of
 // the surface rasterise() makes, and the pixels a viewBox unit is drawn at.
@@ -44,11 +49,19 @@ struct SvgLayout {
 };
 SvgLayout svgLayout(const SvgSize& size, int width, int height);
 
+// How a piece came out.
+enum class Piece {
+    Done,      // written into `into`
+    Mismatch,  // the SVG library laid it out otherwise than `layout` says (an SVG
+               // it reads otherwise than svgSize(), such as one with a nested
+               // <svg> of another size): nothing written; rasterise it whole
+    Failed,    // not rasterised: `error` says why
+};
 // Piece [start, start + length) of the picture laid out as `layout` (rows when
 // by width, columns when by height), written into `into` (ARGB8888, the whole
-// picture's size) at its place. False with `error` set when it fails.
-bool rasterisePiece(const std::string& svg, const SvgSize& size, const SvgLayout& layout, int start, int length,
-                    SDL_Surface* into, std::string& error);
+// picture's size) at its place. Every copy is checked against both surfaces.
+Piece rasterisePiece(const std::string& svg, const SvgSize& size, const SvgLayout& layout, int start, int length,
+                     SDL_Surface* into, std::string& error);
 
 // Runs job(0) ... job(count - 1), each once, on up to `threads` threads (this
 // one among them), in index order as threads come free.

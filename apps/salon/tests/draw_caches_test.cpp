@@ -155,7 +155,8 @@ TEST(Rasterising, PiecesPutTogetherAreTheWholePicture) {
         const int along = layout.byWidth ? layout.height : layout.width;
         for (int p = 0, start = 0; p < c.pieces; ++p) {
             const int length = along / c.pieces + (p < along % c.pieces ? 1 : 0);
-            ASSERT_TRUE(frontend::rasterisePiece(svg, size, layout, start, length, joined, error)) << error;
+            ASSERT_EQ(frontend::rasterisePiece(svg, size, layout, start, length, joined, error), frontend::Piece::Done)
+                << error;
             start += length;
         }
         // An edge that falls exactly on one of the rasteriser's five
@@ -171,6 +172,110 @@ TEST(Rasterising, PiecesPutTogetherAreTheWholePicture) {
     EXPECT_FALSE(frontend::svgSize("<svg width=\"100\" height=\"100\" viewBox=\"0 0 100 50\"></svg>").cuttable);
     EXPECT_FALSE(frontend::svgSize("<svg width=\"100\" height=\"50\"></svg>").cuttable);
     EXPECT_TRUE(frontend::svgSize("<svg viewBox=\"0 0 100 50\"></svg>").cuttable);
+    EXPECT_FALSE(frontend::svgSize("<svg viewBox=\"0 0 100 50\"><svg width=\"98\" height=\"50\"/></svg>").cuttable);
+}
+
+namespace {
+
+bool blank(SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
+        for (int x = 0; x < 4 * s->w; ++x)
+            if (row[x] != 0) return false;
+    }
+    return true;
+}
+
+// A w x h picture whose inner <svg> may say another size: the SVG library
+// sizes the picture from that one.
+std::string nested(const std::string& inner, int w = 60, int h = 80) {
+    const std::string ws = std::to_string(w), hs = std::to_string(h);
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + ws + "\" height=\"" + hs + "\" viewBox=\"0 0 " + ws +
+           " " + hs + "\"><g>" + inner + "<rect width=\"" + ws + "\" height=\"" + hs + "\" fill=\"#c03\"/></g></svg>";
+}
+
+}  // namespace
+
+TEST(Rasterising, APieceTheLibraryLaysOutOtherwiseIsNeverCopiedOutOfItsSurfaces) {
+    // The library sizes a picture from its last <svg> tag. A piece of one
+    // whose inner tag is narrower came back a pixel or two narrower than the
+    // band (or, far narrower, less than the overlap): the count of columns
+    // went negative and the copy's length wrapped around.
+    struct Case {
+        std::string inner;
+        bool tiny;  // every piece comes back too small: none is copied
+    };
+    const Case cases[] = {
+        {"<svg width=\"58\" height=\"80\"/>", false},   // a pixel or two narrower
+        {"<svg width=\"2\" height=\"80\"/>", true},     // far narrower than the overlap
+        {"<svg width=\"60\" height=\"2\"/>", true},     // far lower
+        {"<svg width=\"60\" height=\"180\"/>", false},  // taller
+        {"< svg width=\"2\" height=\"80\"/>", true},    // a tag the library reads and svgSize() does not
+    };
+    struct Ask {
+        int width, height;
+    };
+    const Ask asks[] = {{60, 0}, {0, 80}, {30, 0}, {0, 43}};
+    EXPECT_TRUE(frontend::libraryAgrees(nested(""), frontend::svgSize(nested(""))));
+    for (const Case& c : cases) {
+        const std::string svg = nested(c.inner);
+        const frontend::SvgSize size = frontend::svgSize(svg);
+        EXPECT_FALSE(frontend::libraryAgrees(svg, size)) << c.inner;
+        for (const Ask& ask : asks) {
+            SCOPED_TRACE(c.inner + " at " + std::to_string(ask.width) + "x" + std::to_string(ask.height));
+            const frontend::SvgLayout layout = frontend::svgLayout(size, ask.width, ask.height);
+            SDL_Surface* into =
+                SDL_CreateRGBSurfaceWithFormat(0, layout.width, layout.height, 32, SDL_PIXELFORMAT_ARGB8888);
+            ASSERT_NE(into, nullptr);
+            const int along = layout.byWidth ? layout.height : layout.width;
+            for (int p = 0, start = 0; p < 4; ++p) {
+                const int length = along / 4 + (p < along % 4 ? 1 : 0);
+                std::string error;
+                const frontend::Piece done = frontend::rasterisePiece(svg, size, layout, start, length, into, error);
+                EXPECT_NE(done, frontend::Piece::Failed) << "piece " << p << " " << error;
+                if (c.tiny) {
+                    EXPECT_EQ(done, frontend::Piece::Mismatch) << "piece " << p;
+                }
+                start += length;
+            }
+            if (c.tiny) {
+                EXPECT_TRUE(blank(into)) << "nothing of a piece laid out otherwise is copied";
+            }
+            // Pieces that do not lie inside the picture are refused.
+            for (const auto& [start, length] : {std::pair{-1, 10}, {along - 5, 6}, {0, 0}, {along, 1}}) {
+                std::string error;
+                EXPECT_EQ(frontend::rasterisePiece(svg, size, layout, start, length, into, error),
+                          frontend::Piece::Failed)
+                    << start << "+" << length;
+            }
+            SDL_FreeSurface(into);
+        }
+    }
+}
+
+TEST(Rasterising, APictureWhosePiecesComeBackOtherwiseIsDrawnWholeAtTheLibrarysSize) {
+    Harness h(empty());
+    ASSERT_TRUE(h.ok());
+    TempDir dir;
+    const auto file = dir.path() / "spaced.svg";
+    const std::string svg = nested("< svg width=\"300\" height=\"2\"/>", 300, 400);  // read by the library alone
+    std::ofstream(file) << svg;
+    const engine::Sprite sprite = h.world().assets().addSprite("spaced.svg", file);
+    frontend::NoticeBoard notices;
+    frontend::SpriteCache cache(h.platform().renderer(), notices, 4);
+    const frontend::SpriteCache::Request request{sprite, 300.0f, 400.0f, nullptr};
+    cache.prepare(std::span(&request, 1));
+    EXPECT_EQ(cache.rasterisations(), 1u);
+    const frontend::SpriteCache::Picture p = cache.picture(sprite, 300.0f, 400.0f);
+    ASSERT_NE(p.texture, nullptr);
+    std::string error;
+    SDL_Surface* whole = frontend::rasterise(svg, true, 300, 0, error);
+    ASSERT_NE(whole, nullptr) << error;
+    EXPECT_EQ(p.width, whole->w);
+    EXPECT_EQ(p.height, whole->h);
+    SDL_FreeSurface(whole);
+    EXPECT_EQ(cache.rasterisations(), 1u) << "prepared once, not again when drawn";
+    EXPECT_TRUE(notices.take().empty());
 }
 
 TEST(Rasterising, WorkerThreadsDrawTheTitleAsTheMainThreadAloneDoes) {
