@@ -54,6 +54,10 @@ GameLoop::GameLoop(Options options, Platform& platform, LoopHooks hooks)
 GameLoop::~GameLoop() {
     runner_.reset();
     if (session_) {
+        // The sound lets go of the world's objects and assets (and finishes
+        // the clips loading for them) while they are still there.
+        platform_.audio().release();
+        drainNotices();
         if (bridge_) session_->world().removeObserver(bridge_.get());
         if (stderrSink_) session_->world().log().removeSink(stderrSink_.get());
     }

@@ -45,6 +45,11 @@ public:
     virtual bool playing(const engine::GameObject& owner) const = 0;
     // Once a frame: stops the sounds of objects that have been destroyed.
     virtual void update() = 0;
+    // Before the world whose objects and sound assets it played goes: stops
+    // every sound, waits for the clips still loading in the background (and
+    // says which could not be loaded) and lets go of every clip, so that
+    // nothing is left pointing into that world.
+    virtual void release() {}
 };
 
 class Platform {

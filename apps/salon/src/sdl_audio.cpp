@@ -28,24 +28,39 @@ SdlAudio::SdlAudio(NoticeBoard& notices, bool background) : notices_(notices), b
 }
 
 SdlAudio::~SdlAudio() {
-    finishLoads(true);
+    // What the world asked to play was let go of with it (release()); a
+    // clip loading still is waited for, and freed without a word, since the
+    // asset it was for may be gone.
+    for (auto& [clip, l] : loading_) {
+        l->worker.join();
+        if (l->chunk != nullptr) Mix_FreeChunk(l->chunk);
+    }
+    loading_.clear();
     if (open_) {
         Mix_HaltChannel(-1);
-        for (auto& [clip, c] : chunks_)
-            if (c != nullptr) Mix_FreeChunk(c);
+        freeChunks();
         Mix_CloseAudio();
     }
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlAudio::leaveOpenForExit() {
+void SdlAudio::freeChunks() {
+    for (auto& [clip, c] : chunks_)
+        if (c != nullptr) Mix_FreeChunk(c);
+    chunks_.clear();
+}
+
+void SdlAudio::release() {
     finishLoads(true);
-    if (open_) {
-        Mix_HaltChannel(-1);  // the device plays silence until the process ends
-        for (auto& [clip, c] : chunks_)
-            if (c != nullptr) Mix_FreeChunk(c);
-        chunks_.clear();
-    }
+    waiting_.clear();
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (Voice& v : voices_) v = Voice{};
+    freeChunks();
+}
+
+void SdlAudio::leaveOpenForExit() {
+    release();  // the device plays silence until the process ends
     open_ = false;
     subsystem_ = false;
 }
@@ -108,6 +123,7 @@ void SdlAudio::play(const engine::GameObject& owner, const engine::SoundAsset& c
                     raw->chunk = Mix_LoadWAV(path.c_str());
                     if (raw->chunk == nullptr) raw->error = Mix_GetError();
                     raw->done.store(true, std::memory_order_release);
+                    SDL_TLSCleanup();  // SDL's error text of this thread, which is not SDL's own
                 });
                 loading_.emplace(&clip, std::move(l));
             }

@@ -42,6 +42,7 @@ public:
     void stop(const engine::GameObject& owner) override;
     bool playing(const engine::GameObject& owner) const override;
     void update() override;
+    void release() override;
 
     // For the end of the process: silences everything at once and leaves the
     // device open, so that closing does not wait for SDL to let the device
@@ -76,6 +77,7 @@ private:
     Mix_Chunk* chunk(const engine::SoundAsset& clip);
     void start(const engine::GameObject& owner, Mix_Chunk* c, bool loop, float volume);
     void finishLoads(bool wait);
+    void freeChunks();
     void halt(int channel);
 
     NoticeBoard& notices_;
