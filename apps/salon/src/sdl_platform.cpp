@@ -10,6 +10,11 @@
 
 namespace frontend {
 
+namespace {
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
+int livePlatforms = 0;  // made and not yet destroyed, on the main thread
+}  // namespace
+
 bool headlessVideo(std::string_view videoDriver) { return videoDriver == "offscreen" || videoDriver == "dummy"; }
 
 RendererKind firstRenderer(std::string_view videoDriver, std::string_view namedDriver) {
@@ -27,7 +32,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlSettings& settings, st
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (!settings.renderDriver.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, settings.renderDriver.c_str());
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    ++livePlatforms;
+    if (SDL_InitSubSystem(kSubsystems) != 0) {
         error = std::string("cannot start SDL: ") + SDL_GetError();
         return nullptr;
     }
@@ -82,12 +88,16 @@ SdlPlatform::~SdlPlatform() {
     drawer_.reset();
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
-    if (imageStarted_) IMG_Quit();
+    // Another platform may still be open (the benchmarks keep several): SDL
+    // counts who started each subsystem, so this one gives back only its own
+    // share, and SDL and the image library stop with the last platform.
+    --livePlatforms;
+    if (imageStarted_ && livePlatforms == 0) IMG_Quit();
     if (!sdlStarted_) return;
-    if (leaveAudio)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);  // SDL_Quit would close the audio
-    else
-        SDL_Quit();
+    SDL_QuitSubSystem(kSubsystems);
+    // The last one: SDL's own state too (unless the sound is left open for
+    // the process's end, which SDL_Quit would close).
+    if (!leaveAudio && SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 bool SdlPlatform::accelerated() const {
