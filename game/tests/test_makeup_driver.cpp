@@ -148,7 +148,9 @@ TEST(MakeupPlaythrough, FromTheLensToTheLipsAndOutThroughNext) {
                                               {p.restX, p.restY, K},
                                               Curve::Linear,
                                               testing::kForever,
-                                              true});  // (where it was let go is not dumped)
+                                              p.handOn == 0,  // the lipstick is dumped only at its rest
+                                              std::nullopt,
+                                              true});  // where it was let go is not dumped
         if (p.handOn) {
             testing::expectMove(states, TraceMove{"the hand-on pulses the next button",
                                                   p.next,

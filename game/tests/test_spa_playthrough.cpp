@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -429,6 +430,63 @@ TEST_F(SpaPlaythrough, EveryLineIsWrittenByItsOwnToolAtItsMoment) {
     }
     EXPECT_GE(waterContacts, 36) << "\"working well\" of the water sensor";
     EXPECT_GE(latherContacts, 70) << "\"working well\" of the lather sensor";
+}
+
+// Each tool's own sounds and particles, in the order they start or stop, in
+// the frame it is pressed, dragged or let go: written out per tool, so that a
+// tool that stops (or starts) one of them shows by its name. (The hand and
+// the brush have none; the bottle and the shampoo are locked while held and
+// are not let go.)
+TEST_F(SpaPlaythrough, EachToolStartsAndStopsItsOwnSoundsAndParticles) {
+    // The frame after the script's last dump of the tool's glow: the press.
+    const auto pressOf = [](const std::string& glow, std::int64_t by) {
+        return dumpedBy(glow, by)["f"].get<std::int64_t>() + 1;
+    };
+    const Moments m = moments();
+    ASSERT_GT(m.conditioned, 0);
+    ASSERT_GT(m.dryerLetGo, 0);
+    struct Frame {
+        std::string what;
+        std::int64_t frame;
+        std::vector<std::string> effects;  // "sound NAME play", "particles NAME stop", in order
+    };
+    const std::int64_t dryerPress = pressOf("dryerGlow", m.dryerLetGo);
+    const std::vector<Frame> table{
+        {"the bottle pressed", 1, {"sound Clik_snd play"}},
+        {"the shampoo pressed", m.placed - 1, {"sound Clik_snd play"}},
+        {"the shower pressed",
+         pressOf("showerGlow", m.rinsed),
+         {"particles shower_particl play", "sound Clik_snd play"}},
+        {"the conditioner pressed", m.conditioned - 1, {"particles Particle_1 play", "sound Clik_snd play"}},
+        {"the conditioner in its zone", m.conditioned, {"sound Clik_snd stop"}},
+        {"the conditioner let go", m.conditioned + 1, {"particles Particle_1 stop"}},
+        {"the dryer pressed",
+         dryerPress,
+         {"particles SteamMobile_p play", "sound Dryer_snd play", "sound Clik_snd play"}},
+        {"the dryer dragged", dryerPress + 1, {"sound Clik_snd stop"}},
+        {"the dryer let go", m.dryerLetGo, {"particles SteamMobile_p stop", "sound Dryer_snd stop"}},
+    };
+    for (const Frame& f : table) {
+        std::vector<std::string> got;
+        for (const auto& e : run().events)
+            if (e["f"] == f.frame && (e["ev"] == "sound" || e["ev"] == "particles"))
+                got.push_back(e["ev"].get<std::string>() + " " + e["name"].get<std::string>() + " " +
+                              e["op"].get<std::string>());
+        EXPECT_EQ(got, f.effects) << f.what << " (frame " << f.frame << ")";
+    }
+    // The dryer stops the click on every drag frame; the shower's let-go
+    // stops its particles and its sound together.
+    size_t clicks = 0;
+    for (const auto f : soundFrames("Clik_snd", "stop")) clicks += f > dryerPress && f < m.dryerLetGo ? 1 : 0;
+    EXPECT_EQ(clicks, static_cast<size_t>(m.dryerLetGo - dryerPress - 1))
+        << "\"Clik_snd\" stopped by every drag frame of the dryer";
+    std::vector<std::int64_t> particlesOff;
+    for (const auto& e : eventsOf(run(), "particles"))
+        if (e["name"] == "shower_particl" && e["op"] == "stop") particlesOff.push_back(e["f"]);
+    ASSERT_EQ(particlesOff.size(), 1u) << "the shower let go once";
+    const auto showerOff = soundFrames("shower_snd", "stop");
+    EXPECT_NE(std::find(showerOff.begin(), showerOff.end(), particlesOff[0]), showerOff.end())
+        << "the shower let go stops \"shower_snd\"";
 }
 
 }  // namespace

@@ -54,6 +54,9 @@ struct TraceMove {
     std::int64_t until = kForever;
     bool arrivalOnly = false;  // the start value is not dumped: check only where it ends
     std::optional<std::vector<double>> from = std::nullopt;
+    // Where it started is not dumped: it is worked out from the first dump
+    // on the way, and every later dump must agree with it (the pace).
+    bool fromTheWay = false;
 };
 
 // `states`: the trace's "state" events, in order.
@@ -64,9 +67,20 @@ inline void expectMove(const std::vector<nlohmann::json>& states, const TraceMov
     for (const nlohmann::json& d : states) {
         if (d["name"] != move.name) continue;
         const std::int64_t f = d["f"];
-        if (f <= move.start && !move.from) from = d[move.field].get<std::vector<double>>();
+        if (f <= move.start && !move.from && !move.fromTheWay) from = d[move.field].get<std::vector<double>>();
         if (f < move.start || f >= move.until) continue;
         const double t = static_cast<double>(f - move.start) / move.frames;
+        if (move.fromTheWay && !from && t > 0.0 && t < 1.0) {
+            const double e = eased(move.curve, t);
+            std::vector<double> start(3);
+            for (size_t axis = 0; axis < 3; ++axis) {
+                const double p = d[move.field][axis].get<double>();
+                start[axis] = std::isnan(move.to[axis]) ? p : (p - move.to[axis] * e) / (1.0 - e);
+            }
+            from = start;
+            ++during;
+            continue;
+        }
         if (move.arrivalOnly && t < 1.0) continue;
         ASSERT_TRUE(from.has_value() || move.arrivalOnly) << "no dump of " << move.name << " as it starts";
         if (t > 0.0) (t < 1.0 || move.curve == Curve::PingPong ? during : after) += 1;
@@ -82,7 +96,7 @@ inline void expectMove(const std::vector<nlohmann::json>& states, const TraceMov
         }
     }
     if (!move.arrivalOnly) {
-        EXPECT_GT(during, 0) << "the script no longer dumps " << move.name << " on its way";
+        EXPECT_GT(during, move.fromTheWay ? 1 : 0) << "the script no longer dumps " << move.name << " on its way";
     }
     if (move.curve != Curve::PingPong) {
         EXPECT_GT(after, 0) << "the script no longer dumps " << move.name << " when it has arrived";
