@@ -63,9 +63,10 @@ engine::Sequence HairSelectionScene::work(bool GameManager::*flag) {
     QuillonAds::Show_Interstatial(world());
 }
 
-void HairSelectionScene::choose(engine::Sequence sequence, std::string_view name) {
+void HairSelectionScene::choose(engine::Sequence sequence, std::string_view name, engine::GameObject& button) {
     run(std::move(sequence), name);
     clicksnd->play();
+    answerTap(button);
 }
 
 }  // namespace game::menus

@@ -25,10 +25,10 @@ public:
     engine::Ref<engine::AudioSource> clicksnd;
     engine::Ref<engine::ParticleSystem> bg_p;
 
-    void hair1() { choose(work(&GameManager::hairenterscen1), "work1"); }
-    void hair2() { choose(work(&GameManager::hairenterscen2), "work2"); }
-    void hair3() { choose(work(&GameManager::hairenterscen3), "work3"); }
-    void hair4() { choose(work(&GameManager::hairenterscen4), "work4"); }
+    void hair1() { choose(work(&GameManager::hairenterscen1), "work1", *hairbtn1); }
+    void hair2() { choose(work(&GameManager::hairenterscen2), "work2", *hairbtn2); }
+    void hair3() { choose(work(&GameManager::hairenterscen3), "work3", *hairbtn3); }
+    void hair4() { choose(work(&GameManager::hairenterscen4), "work4", *hairbtn4); }
     // work1 to work4: wait 1 s; show the loading overlay; set the choice flag
     // (hairenterscen1 to hairenterscen4); show an interstitial.
     engine::Sequence work(bool GameManager::*flag);
@@ -39,7 +39,7 @@ protected:
 
 private:
     // The click, and the choice's sequence under its registered name.
-    void choose(engine::Sequence sequence, std::string_view name);
+    void choose(engine::Sequence sequence, std::string_view name, engine::GameObject& button);
 };
 
 }  // namespace game::menus

@@ -72,6 +72,7 @@ engine::Sequence MainScene::playwork() {
 void MainScene::playButton() {
     clicksnd->play();
     run(playwork(), "playwork");
+    answerTap(*play);
 }
 
 void MainScene::rateButton() {

@@ -61,9 +61,10 @@ engine::Sequence SelectionScene::btnwork(bool GameManager::*flag) {
     GameManager::Instance().*flag = true;
 }
 
-void SelectionScene::choose(engine::Sequence sequence, std::string_view name) {
+void SelectionScene::choose(engine::Sequence sequence, std::string_view name, engine::GameObject& button) {
     run(std::move(sequence), name);
     clicksnd->play();
+    answerTap(button);
 }
 
 }  // namespace game::menus

@@ -25,10 +25,10 @@ public:
     engine::Ref<engine::GameObject> hairstyle;
     engine::Ref<engine::AudioSource> clicksnd;
 
-    void spabtn() { choose(btnwork(&GameManager::enterscen1), "btnwork1"); }
-    void makeupbtn() { choose(btnwork(&GameManager::enterscen2), "btnwork2"); }
-    void dressupbtn() { choose(btnwork(&GameManager::enterscen3), "btnwork3"); }
-    void hairstylebtn() { choose(btnwork(&GameManager::enterscen4), "btnwork4"); }
+    void spabtn() { choose(btnwork(&GameManager::enterscen1), "btnwork1", *spa); }
+    void makeupbtn() { choose(btnwork(&GameManager::enterscen2), "btnwork2", *makeup); }
+    void dressupbtn() { choose(btnwork(&GameManager::enterscen3), "btnwork3", *dressup); }
+    void hairstylebtn() { choose(btnwork(&GameManager::enterscen4), "btnwork4", *hairstyle); }
     // btnwork1 to btnwork4: wait 2 s; show the loading overlay; set the
     // choice flag (enterscen1 to enterscen4).
     engine::Sequence btnwork(bool GameManager::*flag);
@@ -38,7 +38,7 @@ protected:
 
 private:
     // The click, and the choice's sequence under its registered name.
-    void choose(engine::Sequence sequence, std::string_view name);
+    void choose(engine::Sequence sequence, std::string_view name, engine::GameObject& button);
 };
 
 }  // namespace game::menus

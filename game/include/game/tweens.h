@@ -57,4 +57,21 @@ inline void scaleBack(engine::GameObject& object) {
     object.world().tweens().scaleTo(object, engine::TweenTarget{1.0f, 1.0f, 1.0f}, options);
 }
 
+// A tap that starts a wait (a scene change) is answered at once, and until
+// the next scene shows: the button grows and keeps beating quickly, and its
+// sparkle (a child named "tap_sparkle", hidden as authored, when the scene
+// gives it one) shows and turns. Pictures and motions only: nothing the
+// scene rules time or count changes.
+inline void answerTap(engine::GameObject& button) {
+    engine::TweenService& tweens = button.world().tweens();
+    tweens.scaleTo(button, engine::TweenTarget{1.15f, 1.15f, 1.0f}, linearPingPong(0.2f));
+    for (engine::GameObject* child : button.children()) {
+        if (child->name() != "tap_sparkle") continue;
+        child->setActive(true);
+        engine::TweenOptions spin = linearAt(120.0f, true);
+        spin.loop = engine::LoopMode::Loop;
+        tweens.rotateTo(*child, engine::TweenTarget{std::nullopt, std::nullopt, -360.0f}, spin);
+    }
+}
+
 }  // namespace game
