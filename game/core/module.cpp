@@ -1,8 +1,9 @@
 // The game core's classes: the loading bar, the music and the exit prompt,
-// the glow pulses and the store-link settings.
+// the glow pulses, the store-link settings and the "not yet" of a tool.
 
 #include "core/music_and_exit.h"
 #include "game/glow.h"
+#include "game/not_yet.h"
 #include "game/registration.h"
 #include "game/scene_flow.h"
 #include "game/store_links.h"
@@ -15,7 +16,8 @@ void registerModule(Registrar& registrar) {
         .add<exit_script>()
         .add<Orvel_GlowEffect>()
         .add<Orvel_Glow_ForSprite>()
-        .add<StoreLinks>();
+        .add<StoreLinks>()
+        .add<NotYetLive>();
 }
 
 }  // namespace game::core

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/targets.h"
 #include "engine/components.h"
 #include "engine/world.h"
 #include "harness.h"
@@ -54,6 +55,44 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitingTap{"HairSelectionScene", "hairbtn3", 1.0},
                       WaitingTap{"HairSelectionScene", "hairbtn4", 1.0}),
     [](const ::testing::TestParamInfo<WaitingTap>& info) { return std::string(info.param.button); });
+
+// A spa tool whose station has not opened yet answers a press with a small
+// wiggle and a soft sound, and stays where it is; once its station is open the
+// same press picks it up, without the "not yet".
+class ToolNotLiveYet : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ToolNotLiveYet, WigglesWithASoftSoundAndStays) {
+    testing::Game game(testing::testOptions("none"));
+    ASSERT_TRUE(game.start("SpaScene"));
+    game.frames(30);
+    engine::GameObject& tool = game.get(GetParam());
+    ASSERT_FALSE(tool.get<engine::BoxCollider>().enabled) << "not live at the start";
+    const engine::Vec3 home = tool.transform().position();
+    const engine::Vec2 at = apps::screenCentre(game.world(), tool);
+    game.world().input().setPointer(true, at);
+    game.frame();
+    EXPECT_EQ(game.rec.count("sound", "notyet_snd", "play"), 1u) << "a soft sound at once";
+    game.frames(3);
+    EXPECT_NE(tool.transform().localEulerAngles().z, 0.0f) << "it wiggles";
+    game.world().input().setPointer(false, at);
+    game.frames(30);
+    EXPECT_TRUE(testing::near(tool.transform().position(), home)) << "it stays where it is";
+    EXPECT_EQ(tool.transform().localEulerAngles().z, 0.0f) << "and stands up again";
+
+    // Live, the press is the tool's own.
+    tool.get<engine::BoxCollider>().enabled = true;
+    game.frames(2);
+    game.world().input().setPointer(true, at);
+    game.frames(2);
+    game.world().input().setPointer(true, {at.x + 40, at.y});
+    game.frames(2);
+    EXPECT_EQ(game.rec.count("sound", "notyet_snd", "play"), 1u);
+    EXPECT_FALSE(testing::near(tool.transform().position(), home)) << "picked up and dragged";
+    game.world().input().setPointer(false, {at.x + 40, at.y});
+    game.frames(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spa, ToolNotLiveYet, ::testing::Values("Shampoo", "shower", "Conditioner", "dryer"));
 
 }  // namespace
 }  // namespace game
