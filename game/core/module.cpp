@@ -1,5 +1,6 @@
 // The game core's classes: the loading bar, the music and the exit prompt,
-// the glow pulses, the store-link settings and the "not yet" of a tool.
+// the glow pulses, the store-link settings and the "not yet" of a tool and the mark of a
+// painting tool's tip.
 
 #include "core/music_and_exit.h"
 #include "game/glow.h"
@@ -7,6 +8,7 @@
 #include "game/registration.h"
 #include "game/scene_flow.h"
 #include "game/store_links.h"
+#include "game/tip_mark.h"
 
 namespace game::core {
 
@@ -17,7 +19,8 @@ void registerModule(Registrar& registrar) {
         .add<Orvel_GlowEffect>()
         .add<Orvel_Glow_ForSprite>()
         .add<StoreLinks>()
-        .add<NotYetLive>();
+        .add<NotYetLive>()
+        .add<TipMark>();
 }
 
 }  // namespace game::core

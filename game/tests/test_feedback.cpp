@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "common/targets.h"
 #include "engine/components.h"
 #include "engine/world.h"
+#include "game/game_manager.h"
 #include "harness.h"
+#include "spa/spa_scene.h"
 
 namespace game {
 namespace {
@@ -93,6 +96,111 @@ TEST_P(ToolNotLiveYet, WigglesWithASoftSoundAndStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Spa, ToolNotLiveYet, ::testing::Values("Shampoo", "shower", "Conditioner", "dryer"));
+
+// A painting tool's tip (the point that paints) glows while the tool is held,
+// and only then.
+struct PaintingTool {
+    const char* scene;
+    const char* tool;
+};
+
+class PaintingTip : public ::testing::TestWithParam<PaintingTool> {};
+
+TEST_P(PaintingTip, GlowsWhileTheToolIsHeld) {
+    testing::Game game(testing::testOptions("none"));
+    ASSERT_TRUE(game.start(GetParam().scene));
+    game.frames(30);
+    engine::GameObject& tool = game.get(GetParam().tool);
+    tool.transform().setPosition({0.0f, -0.5f, 0.0f});  // in view, wherever it waits
+    game.frames(1);
+    engine::GameObject* tip = nullptr;
+    for (engine::GameObject* child : tool.children())
+        if (child->name() == "tip_glow") tip = child;
+    ASSERT_NE(tip, nullptr);
+    const auto& glow = tip->get<engine::SpriteRenderer>();
+    EXPECT_FALSE(glow.enabled) << "not held: no glow";
+    const engine::Vec2 at = apps::screenCentre(game.world(), tool);
+    game.world().input().setPointer(true, at);
+    game.frames(2);
+    EXPECT_TRUE(glow.enabled) << "held: the tip glows";
+    EXPECT_TRUE(testing::near(tip->transform().position(), tool.transform().position())) << "at the painting point";
+    game.world().input().setPointer(false, at);
+    game.frames(2);
+    EXPECT_FALSE(glow.enabled) << "let go: the glow goes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, PaintingTip,
+    ::testing::Values(PaintingTool{"MakeupScene", "blushbrush"}, PaintingTool{"MakeupScene", "eyeshadebrush"},
+                      PaintingTool{"MakeupScene", "eyeliner1"}, PaintingTool{"MakeupScene", "maskra"},
+                      PaintingTool{"MakeupScene", "lipstick"}, PaintingTool{"SpaScene", "bushes"}),
+    [](const ::testing::TestParamInfo<PaintingTool>& info) { return std::string(info.param.tool); });
+
+// The shower rinses the foam of a child's natural sweep within about 10 s:
+// the shower held by its grip, moved back and forth over the hair in rows
+// from the crown down, a second a row, the water going where it is drawn
+// (down and to the left of the head).
+TEST(ShowerSweep, RinsesAllTheFoamWithinAboutTenSeconds) {
+    testing::Game game(testing::testOptions("none"));
+    ASSERT_TRUE(game.start("SpaScene"));
+    game.frame();
+    game.get("spascene").getBehaviour<spa::SpaScene>().move2();  // the lather done: the shower opens 3 s later
+    game.frames(181);
+    for (int i = 1; i <= 35; ++i) game.get("buble" + std::to_string(i)).get<engine::SpriteRenderer>().color.a = 1.0f;
+    engine::World& w = game.world();
+    auto hold = [&](engine::Vec3 p) {
+        w.input().setPointer(true, w.camera().worldToScreenPoint(p));
+        game.frame();
+    };
+    hold(game.get("shower").transform().position());
+    const float rows[] = {2.07f, 1.5f, 0.9f, 0.3f, -0.3f, -0.9f, -1.5f, -2.1f};
+    int frames = 0;
+    for (int pass = 0; pass < 3 && GameManager::Instance().buble_remove < 35; ++pass)
+        for (size_t r = 0; r < std::size(rows) && GameManager::Instance().buble_remove < 35; ++r)
+            for (int f = 0; f < 60 && GameManager::Instance().buble_remove < 35; ++f, ++frames) {
+                const float t = static_cast<float>(f) / 59.0f;
+                const float x = (r % 2 == 0) ? 0.42f + t * 2.6f : 3.02f - t * 2.6f;
+                hold({x, rows[r], 0});
+            }
+    EXPECT_EQ(GameManager::Instance().buble_remove, 35) << "bubbles left after " << frames / 60.0 << " s";
+    EXPECT_LE(frames, 10 * 60) << "took " << frames / 60.0 << " s";
+    w.input().setPointer(false, w.camera().worldToScreenPoint({1, 0, 0}));
+    game.frame();
+}
+
+// The shampoo's target is drawn where it reacts: a bottle whose cap rests
+// anywhere on the drawn ring (its middle, its edges) is on the head. The cap
+// is the top of the bottle's picture; the scene tests the bottle's centre.
+class ShampooOnTheRing : public ::testing::TestWithParam<engine::Vec2> {};
+
+TEST_P(ShampooOnTheRing, CountsAsOnTheHead) {
+    testing::Game game(testing::testOptions("none"));
+    ASSERT_TRUE(game.start("SpaScene"));
+    game.frame();
+    game.get("spascene").getBehaviour<spa::SpaScene>().bottlemove();  // the water done: the shampoo opens 3 s later
+    game.frames(190);
+    engine::GameObject& ring = game.get("indication");
+    ASSERT_TRUE(ring.get<engine::SpriteRenderer>().enabled);
+    const auto& picture = ring.get<engine::SpriteRenderer>();
+    const engine::Vec3 c = ring.transform().position();
+    // The point of the ring, as a fraction of its drawn half-size.
+    const engine::Vec2 on{c.x + GetParam().x * picture.size.x / 2, c.y + GetParam().y * picture.size.y / 2};
+    engine::GameObject& shampoo = game.get("Shampoo");
+    const float capAbove = 0.4f * shampoo.get<engine::SpriteRenderer>().size.y;  // the cap's middle, above the centre
+    engine::World& w = game.world();
+    const engine::Vec3 from = shampoo.transform().position();
+    w.input().setPointer(true, w.camera().worldToScreenPoint(from));
+    game.frame();
+    w.input().setPointer(true, w.camera().worldToScreenPoint({on.x, on.y - capAbove, 0}));
+    game.frame();
+    EXPECT_FALSE(game.get("indication").get<engine::SpriteRenderer>().enabled) << "placed: the ring goes";
+    w.input().setPointer(false, w.camera().worldToScreenPoint({on.x, on.y - capAbove, 0}));
+    game.frame();
+}
+
+INSTANTIATE_TEST_SUITE_P(Spa, ShampooOnTheRing,
+                         ::testing::Values(engine::Vec2{0, 0}, engine::Vec2{0, -0.9f}, engine::Vec2{0, 0.9f},
+                                           engine::Vec2{-0.9f, 0}, engine::Vec2{0.9f, 0}));
 
 }  // namespace
 }  // namespace game
