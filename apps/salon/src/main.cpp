@@ -32,6 +32,12 @@ int main(int argc, char** argv) {
         return frontend::kExitNoWindow;
     }
 
+    // Only a window the renderer can draw (asked of it, once it is made).
+    if (!platform->drawableFits(error)) {
+        std::fprintf(stderr, "salon: --size %dx%d: %s\n", options.width, options.height, error.c_str());
+        return frontend::kExitBadArguments;
+    }
+
     frontend::GameLoop loop(options, *platform);
     const int code = loop.run();
     if (code != frontend::kExitOk && !loop.error().empty()) std::fprintf(stderr, "salon: %s\n", loop.error().c_str());

@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -70,6 +71,20 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlSettings& settings, st
     if (settings.audio) {
         p->audio_ = std::make_unique<SdlAudio>(p->notices_, settings.parallelStartup);
     }
+    {
+        // Nor can the window be made larger than the renderer draws, in
+        // window coordinates (a dense screen has more pixels than those).
+        int lw = 0, lh = 0, ww = 1, wh = 1, dw = 1, dh = 1;
+        p->drawableLimit(lw, lh);
+        SDL_GetWindowSize(p->window_, &ww, &wh);
+        if (SDL_GetRendererOutputSize(p->renderer_, &dw, &dh) != 0 || dw <= 0 || dh <= 0) dw = ww, dh = wh;
+        if (dw > lw || dh > lh)
+            p->oversize_ = "a window of " + std::to_string(dw) + "x" + std::to_string(dh) +
+                           " pixels is larger than the " + p->rendererName() + " renderer draws (" +
+                           std::to_string(lw) + "x" + std::to_string(lh) + " at most)";
+        SDL_SetWindowMaximumSize(p->window_, std::max(1, static_cast<int>(static_cast<long long>(lw) * ww / dw)),
+                                 std::max(1, static_cast<int>(static_cast<long long>(lh) * wh / dh)));
+    }
     p->counterStart_ = SDL_GetPerformanceCounter();
     int w = 0, h = 0;
     p->screenSize(w, h);
@@ -98,6 +113,22 @@ SdlPlatform::~SdlPlatform() {
     // The last one: SDL's own state too (unless the sound is left open for
     // the process's end, which SDL_Quit would close).
     if (!leaveAudio && SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+void SdlPlatform::drawableLimit(int& width, int& height) const {
+    width = height = kSoftwareMaxSide;
+    SDL_RendererInfo info;
+    if (renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0 &&
+        info.max_texture_height > 0) {
+        width = info.max_texture_width;
+        height = info.max_texture_height;
+    }
+}
+
+bool SdlPlatform::drawableFits(std::string& error) const {
+    if (oversize_.empty()) return true;
+    error = oversize_;
+    return false;
 }
 
 bool SdlPlatform::accelerated() const {

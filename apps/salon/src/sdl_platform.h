@@ -67,6 +67,17 @@ public:
     void waitUntil(double seconds) override;
     std::vector<Notice> takeNotices() override { return notices_.take(); }
 
+    // The largest drawable the renderer draws: its own texture limit where it
+    // tells one; the software renderer tells none, and fails in its blitter
+    // well before its window's pixels run out (a 2:3 view of 5461x8192 or
+    // 6000x9000 crashes, 4666x7000 does not), so it is given kSoftwareMaxSide.
+    static constexpr int kSoftwareMaxSide = 4096;
+    void drawableLimit(int& width, int& height) const;
+    // Whether the window as it was made fits that limit; false with `error`
+    // saying what it is and what the renderer draws at most. (The window is
+    // then kept from growing past it.)
+    bool drawableFits(std::string& error) const;
+
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
     WorldRenderer& drawer() { return *drawer_; }
@@ -98,6 +109,7 @@ private:
     bool desktop_ = true;  // the video driver has a desktop to open web addresses on
     std::vector<std::string> urls_;
     Uint64 counterStart_ = 0;
+    std::string oversize_;  // what drawableFits() says, when the window as made does not fit
 };
 
 }  // namespace frontend

@@ -99,6 +99,26 @@ TEST(Cli, FramesWithoutAScriptThenAScreenshot) {
     EXPECT_EQ(pngSize(dir.path() / "out.png"), std::make_pair(300, 200));
 }
 
+TEST(Cli, AWindowLargerThanTheRendererDrawsIsRefusedWithTwo) {
+    // 8192x16384 and 16384x16384 crashed the software renderer in its first
+    // frames. It draws 4096 pixels a side (it tells no limit of its own).
+    TempDir dir;
+    struct Case {
+        const char* size;
+        int code;
+    };
+    const Case cases[] = {{"8192x16384", 2}, {"16384x16384", 2}, {"4097x600", 2}, {"400x4097", 2}, {"4096x600", 0}};
+    for (const Case& c : cases) {
+        Outcome r = salon({"--content", fixtureContent().string(), "--scene", "Empty", "--frames", "1", "--fast",
+                           "--size", c.size, "--data-dir", (dir.path() / "data").string()});
+        EXPECT_EQ(r.code, c.code) << c.size << ": " << r.output;
+        if (c.code != 2) continue;
+        const std::string said = std::string("salon: --size ") + c.size + ": a window of " + c.size +
+                                 " pixels is larger than the software renderer draws (4096x4096 at most)";
+        EXPECT_NE(r.output.find(said), std::string::npos) << r.output;
+    }
+}
+
 TEST(Cli, AnUntilLimitPassedExitsWithOne) {
     TempDir dir;
     write(dir.path() / "s.txt", "until-log never said 0.2\n");
