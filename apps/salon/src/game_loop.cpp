@@ -256,7 +256,7 @@ void GameLoop::finish() {
     if (!options_.screenshot.empty() && session_) {
         std::string err;
         if (!screenshot(options_.screenshot, err) && exitCode_ == kExitOk) {
-            exitCode_ = kExitScriptFailed;
+            exitCode_ = kExitCannotWrite;
             error_ = err;
         }
     }

@@ -54,6 +54,7 @@ inline constexpr int kExitScriptFailed = 1;  // an until-* limit passed, a targe
 inline constexpr int kExitBadArguments = 2;  // bad options or script
 inline constexpr int kExitSceneFailed = 3;   // a scene failed to load
 inline constexpr int kExitNoWindow = 4;      // the window or the renderer could not be made
+inline constexpr int kExitCannotWrite = 5;   // --screenshot could not be written (as the driver's trace)
 
 struct LoopHooks {
     // Behaviours beyond the game's (test fixtures).

@@ -3,7 +3,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "engine/components.h"
 #include "engine/world.h"
@@ -240,6 +243,52 @@ bool WorldRenderer::readPixels(Pixels& out, std::string& error) {
     return true;
 }
 
+namespace {
+
+// An SDL stream that appends what is written to a string.
+SDL_RWops* intoString(std::string& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (rw == nullptr) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->size = [](SDL_RWops* r) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(r->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* r, Sint64, int) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(r->hidden.unknown.data1)->size());
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* r, const void* p, size_t size, size_t n) -> size_t {
+        static_cast<std::string*>(r->hidden.unknown.data1)->append(static_cast<const char*>(p), size * n);
+        return n;
+    };
+    rw->close = [](SDL_RWops* r) -> int {
+        SDL_FreeRW(r);
+        return 0;
+    };
+    return rw;
+}
+
+// Writes `bytes` to `file`, every write checked (a full disk, /dev/full); a
+// file left half written is removed.
+bool writeWhole(const std::filesystem::path& file, const std::string& bytes, std::string& error) {
+    std::FILE* f = std::fopen(file.string().c_str(), "wb");
+    if (f == nullptr) {
+        error = "cannot write " + file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+    const int why = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (written && closed) return true;
+    error = "cannot write " + file.string() + ": " + std::strerror(written ? errno : why);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) std::filesystem::remove(file, ec);
+    return false;
+}
+
+}  // namespace
+
 bool WorldRenderer::savePng(const std::filesystem::path& file, std::string& error) {
     Pixels px;
     if (!readPixels(px, error)) return false;
@@ -249,12 +298,19 @@ bool WorldRenderer::savePng(const std::filesystem::path& file, std::string& erro
         error = std::string("cannot write the frame: ") + SDL_GetError();
         return false;
     }
+    // Made in memory, then written with every write checked: the image
+    // library's own file writing does not tell a write that failed.
+    std::string png;
+    SDL_RWops* rw = intoString(png);
+    const bool encoded = rw != nullptr && IMG_SavePNG_RW(s, rw, 1) == 0 && !png.empty();
+    SDL_FreeSurface(s);
+    if (!encoded) {
+        error = "cannot write " + file.string() + ": " + IMG_GetError();
+        return false;
+    }
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    const bool ok = IMG_SavePNG(s, file.string().c_str()) == 0;
-    if (!ok) error = "cannot write " + file.string() + ": " + IMG_GetError();
-    SDL_FreeSurface(s);
-    return ok;
+    return writeWhole(file, png, error);
 }
 
 }  // namespace frontend

@@ -119,6 +119,33 @@ TEST(Cli, AWindowLargerThanTheRendererDrawsIsRefusedWithTwo) {
     }
 }
 
+TEST(Cli, AScreenshotThatCannotBeWrittenIsAnErrorAndNotSuccess) {
+    // A full disk (/dev/full) left an empty PNG behind, was logged as written
+    // and exited 0; so did the script's `shot`.
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    TempDir dir;
+    Outcome r = salon({"--content", fixtureContent().string(), "--scene", "Empty", "--frames", "2", "--fast",
+                       "--screenshot", "/dev/full", "--data-dir", (dir.path() / "data").string()});
+    EXPECT_EQ(r.code, 5) << r.output;
+    EXPECT_NE(r.output.find("salon: cannot write /dev/full: No space left on device"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("screenshot /dev/full"), std::string::npos) << "not logged as written: " << r.output;
+
+    write(dir.path() / "s.txt", "wait 0.1\nshot /dev/full\nwait 0.1\n");
+    r = salon({"--script", (dir.path() / "s.txt").string(), "--content", fixtureContent().string(), "--scene", "Empty",
+               "--fast", "--data-dir", (dir.path() / "data").string()});
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("salon: line 2: shot: cannot write /dev/full: No space left on device"), std::string::npos)
+        << r.output;
+
+    // A directory that cannot be made leaves no file and says so.
+    write(dir.path() / "plain", "");
+    r = salon({"--content", fixtureContent().string(), "--scene", "Empty", "--frames", "1", "--fast", "--screenshot",
+               (dir.path() / "plain" / "out.png").string(), "--data-dir", (dir.path() / "data").string()});
+    EXPECT_EQ(r.code, 5) << r.output;
+    EXPECT_NE(r.output.find("cannot write " + (dir.path() / "plain" / "out.png").string()), std::string::npos)
+        << r.output;
+}
+
 TEST(Cli, AnUntilLimitPassedExitsWithOne) {
     TempDir dir;
     write(dir.path() / "s.txt", "until-log never said 0.2\n");
