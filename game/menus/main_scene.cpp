@@ -55,12 +55,14 @@ void MainScene::setUp() {
     bg_p->play();
 }
 
+// The blink, for as long as the title runs: one run that goes round.
 engine::Sequence MainScene::eyework() {
-    eye->setActive(false);
-    co_await engine::seconds(0.6);
-    eye->setActive(true);
-    co_await engine::seconds(0.6);
-    run(eyework(), "eyework");
+    for (;;) {
+        eye->setActive(false);
+        co_await engine::seconds(0.6);
+        eye->setActive(true);
+        co_await engine::seconds(0.6);
+    }
 }
 
 engine::Sequence MainScene::playwork() {
