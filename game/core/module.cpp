@@ -1,9 +1,10 @@
 // The game core's classes: the loading bar, the music and the exit prompt,
 // the glow pulses, the store-link settings and the "not yet" of a tool and the mark of a
-// painting tool's tip.
+// painting tool's tip, and the house button of a scene.
 
 #include "core/music_and_exit.h"
 #include "game/glow.h"
+#include "game/house_button.h"
 #include "game/not_yet.h"
 #include "game/registration.h"
 #include "game/scene_flow.h"
@@ -20,7 +21,8 @@ void registerModule(Registrar& registrar) {
         .add<Orvel_Glow_ForSprite>()
         .add<StoreLinks>()
         .add<NotYetLive>()
-        .add<TipMark>();
+        .add<TipMark>()
+        .add<HouseButton>();
 }
 
 }  // namespace game::core

@@ -67,10 +67,14 @@ void SceneScript::perFrameCheck() {
         for (const LoadTarget& target : flow_->onLoad.targets)
             if (target.flag == nullptr || gm.*target.flag) w.loadScene(target.scene);
     }
-    if (!flow_->onBack.target.empty() && w.input().backKeyHeld()) {
-        if (flow_->onBack.interstitial) QuillonAds::Show_Interstatial(w);
-        w.loadScene(flow_->onBack.target);
-    }
+    if (w.input().backKeyHeld()) goBack();
+}
+
+void SceneScript::goBack() {
+    if (flow_->onBack.target.empty()) return;
+    engine::World& w = world();
+    if (flow_->onBack.interstitial) QuillonAds::Show_Interstatial(w);
+    w.loadScene(flow_->onBack.target);
 }
 
 // --- loading ----------------------------------------------------------------------------

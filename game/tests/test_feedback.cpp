@@ -5,6 +5,7 @@
 
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "common/targets.h"
 #include "engine/components.h"
@@ -201,6 +202,52 @@ TEST_P(ShampooOnTheRing, CountsAsOnTheHead) {
 INSTANTIATE_TEST_SUITE_P(Spa, ShampooOnTheRing,
                          ::testing::Values(engine::Vec2{0, 0}, engine::Vec2{0, -0.9f}, engine::Vec2{0, 0.9f},
                                            engine::Vec2{-0.9f, 0}, engine::Vec2{0.9f, 0}));
+
+// The house in the corner of a scene with no other way back on the screen
+// does what the back key does there: the same advert, then the same scene.
+struct HouseCase {
+    const char* scene;
+    const char* back;   // the scene the back key leads to
+    bool interstitial;  // whether the back key shows an interstitial first
+};
+
+class HouseButton : public ::testing::TestWithParam<HouseCase> {};
+
+TEST_P(HouseButton, DoesWhatTheBackKeyDoes) {
+    const HouseCase& c = GetParam();
+    auto leave = [&](bool house) {
+        testing::Game game;
+        EXPECT_TRUE(game.start(c.scene));
+        game.frames(90);
+        game.rec.clear();
+        if (house)
+            game.tap("housebtn");
+        else
+            game.back(1);
+        game.frames(2);
+        std::vector<std::string> out;
+        for (const testing::Event& e : game.rec.events)
+            if (e.ev == "ads" || e.ev == "scene") out.push_back(e.ev + " " + e.name);
+        return out;
+    };
+    std::vector<std::string> expected;
+    if (c.interstitial) expected.emplace_back("ads Show_Interstatial");
+    expected.push_back(std::string("scene ") + c.back);
+    const std::vector<std::string> byHouse = leave(true);
+    ASSERT_GE(byHouse.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(byHouse.begin(), byHouse.begin() + static_cast<long>(expected.size())),
+              expected);
+    EXPECT_EQ(byHouse, leave(false)) << "the same as the back key";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, HouseButton,
+                         ::testing::Values(HouseCase{"SelectionScene", "MainScene", true},
+                                           HouseCase{"HairSelectionScene", "SelectionScene", false},
+                                           HouseCase{"HairStyleScene1", "HairSelectionScene", true},
+                                           HouseCase{"HairStyleScene2", "HairSelectionScene", false},
+                                           HouseCase{"HairStyleScene3", "HairSelectionScene", false},
+                                           HouseCase{"HairStyleScene4", "HairSelectionScene", false}),
+                         [](const ::testing::TestParamInfo<HouseCase>& info) { return std::string(info.param.scene); });
 
 }  // namespace
 }  // namespace game

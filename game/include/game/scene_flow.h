@@ -75,6 +75,9 @@ public:
     // The loading overlay: child index 1 of this script's object.
     engine::GameObject& loadingOverlay() const;
     void showLoadingOverlay() const;
+    // What the back key does in this scene (its interstitial, then its back
+    // target); nothing in a scene whose back key only the exit prompt takes.
+    void goBack();
 
 protected:
     // The scene's own work at the end of step 1 (before the 1 s wait).
