@@ -6,6 +6,10 @@
 
 namespace frontend {
 
+namespace {
+constexpr engine::Color kRingPink{1.0f, 0.37f, 0.66f, 1.0f};
+}  // namespace
+
 void TestAds::showBanner(engine::ads::BannerPlace place, engine::ads::BannerSize size) {
     banner_ = Banner{place, size};
 }
@@ -88,11 +92,18 @@ std::optional<engine::Rect> TestAds::bannerRect() const {
     return std::nullopt;
 }
 
+int TestAds::ringDotsFilled() const {
+    if (overlay_ != Overlay::Video) return 0;
+    if (videoSeconds_ <= 0.0) return kRingDots;
+    const double done = 1.0 - videoSecondsLeft() / videoSeconds_;
+    return std::clamp(static_cast<int>(std::floor(done * kRingDots + 1e-9)), 0, kRingDots);
+}
+
 std::optional<engine::Rect> TestAds::closeButtonRect() const {
     if (overlay_ == Overlay::None) return std::nullopt;
     if (overlay_ == Overlay::Video && videoSecondsLeft() > 0.0) return std::nullopt;
-    // About 10 mm on a phone: a child's finger closes it at the first try.
-    const float s = std::max(24.0f, 0.16f * viewport_.w);
+    // About 14 mm on a phone, a large X: a child's finger closes it at the first try.
+    const float s = std::max(24.0f, 0.22f * viewport_.w);
     const float margin = 0.25f * s;
     return engine::Rect{viewport_.x + viewport_.w - s - margin, viewport_.y + margin, s, s};
 }
@@ -163,34 +174,30 @@ const std::vector<OverlayShape>& TestAds::shapes() const {
     const engine::Rect card{viewport_.x + 0.08f * viewport_.w, viewport_.y + 0.25f * viewport_.h, 0.84f * viewport_.w,
                             0.5f * viewport_.h};
     out.push_back({card, testYellow, "", 0, {}});
+    // What the advert is, for the grown-up; the child needs no words: the
+    // countdown is a ring of dots that fills, and the way out is a large X.
     const float line = 0.11f * unit;
-    out.push_back({{card.x, card.y + 0.12f * card.h, card.w, line}, testYellow, "TEST AD", 0.9f * line, ink});
-    const std::string kind = overlay_ == Overlay::Interstitial ? "Interstitial"
-                             : rewarded_                       ? "Rewarded video"
-                                                               : "Video";
-    out.push_back({{card.x, card.y + 0.36f * card.h, card.w, line}, testYellow, kind, 0.5f * line, ink});
+    out.push_back({{card.x, card.y + 0.08f * card.h, card.w, line}, testYellow, "TEST AD", 0.9f * line, ink});
+    const std::string_view kind = overlay_ == Overlay::Interstitial ? "Interstitial"
+                                  : rewarded_                       ? "Rewarded video"
+                                                                    : "Video";
+    out.push_back({{card.x, card.y + 0.26f * card.h, card.w, line}, testYellow, std::string(kind), 0.45f * line, ink});
     if (overlay_ == Overlay::Video) {
-        const double left = videoSecondsLeft();
-        const std::string seconds = std::to_string(static_cast<int>(std::ceil(left)));
-        const std::string status = rewarded_ ? (left > 0.0 ? "Reward in " + seconds + " s" : "Reward earned")
-                                             : (left > 0.0 ? "Ends in " + seconds + " s" : "Tap X to close");
-        out.push_back({{card.x, card.y + 0.6f * card.h, card.w, line}, testYellow, status, 0.45f * line, ink});
-        // A bar that fills as the video runs: the wait, for a child who cannot read.
-        const engine::Rect track{card.x + 0.15f * card.w, card.y + 0.82f * card.h, 0.7f * card.w, 0.07f * card.h};
-        const float done = videoSeconds_ > 0.0 ? static_cast<float>(1.0 - left / videoSeconds_) : 1.0f;
-        out.push_back({track, ink, "", 0, {}});
-        out.push_back(
-            {{track.x + 0.1f * track.h, track.y + 0.1f * track.h, done * (track.w - 0.2f * track.h), 0.8f * track.h},
-             {1.0f, 0.37f, 0.66f, 1.0f},
-             "",
-             0,
-             {}});
-    } else {
-        out.push_back({{card.x, card.y + 0.6f * card.h, card.w, line}, testYellow, "Tap X to close", 0.4f * line, ink});
+        const int filled = ringDotsFilled();
+        const float cx = card.x + 0.5f * card.w, cy = card.y + 0.7f * card.h;
+        const float radius = 0.2f * card.h, dot = 0.07f * card.h;
+        for (int i = 0; i < kRingDots; ++i) {
+            const double a = 2.0 * 3.14159265358979 * i / kRingDots - 3.14159265358979 / 2;  // from the top, clockwise
+            const float x = cx + radius * static_cast<float>(std::cos(a)),
+                        y = cy + radius * static_cast<float>(std::sin(a));
+            const engine::Rect r{x - dot / 2, y - dot / 2, dot, dot};
+            out.push_back({r, ink, "", 0, {}});
+            if (i < filled) out.push_back({shrink(r, 0.15f * dot), kRingPink, "", 0, {}});
+        }
     }
     if (const auto c = closeButtonRect()) {
         out.push_back({*c, {1.0f, 1.0f, 1.0f, 1.0f}, "", 0, {}});
-        out.push_back({shrink(*c, 0.08f * c->w), ink, "X", 0.6f * c->h, {1.0f, 1.0f, 1.0f, 1.0f}});
+        out.push_back({shrink(*c, 0.08f * c->w), ink, "X", 0.7f * c->h, {1.0f, 1.0f, 1.0f, 1.0f}});
     }
     return out;
 }

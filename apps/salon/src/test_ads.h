@@ -8,8 +8,9 @@
 //
 // While an interstitial or a video is up the game waits (GameLoop runs no
 // game frame), as a phone's game does under an advert. The child closes an
-// interstitial with its close button at once, a video once its countdown
-// (5 s) has run out.
+// interstitial with its close button (a large X) at once, a video once its
+// countdown (5 s, a ring of dots that fills) has run out. No words tell the
+// child what to do: the card says only what it is, for the grown-up.
 //
 // One full-screen advert is up at a time. One asked for while another is up
 // (two in one frame: a video and an interstitial) waits its turn and shows
@@ -34,6 +35,8 @@ class TestAds : public engine::TestAdScreen {
 public:
     // The longest countdown of a video: the child can always close an advert within it.
     static constexpr double kLongestCountdown = 5.0;
+    // A video's countdown is a ring of this many dots that fill as it runs.
+    static constexpr int kRingDots = 12;
 
     void showBanner(engine::ads::BannerPlace place, engine::ads::BannerSize size) override;
     void hideBanner() override;
@@ -63,6 +66,8 @@ public:
     std::optional<engine::Rect> bannerRect() const;
     std::optional<engine::Rect> closeButtonRect() const;  // none while a video counts down
     double videoSecondsLeft() const;
+    // Dots of the countdown ring filled now (all once the video can be closed).
+    int ringDotsFilled() const;
 
     // The shapes to draw over the game, in order. Laid out anew at each call
     // into storage kept from call to call: no allocation once it has grown

@@ -130,9 +130,7 @@ TEST(AdsInTheWindow, ARewardedVideoCountsDownBeforeItCanBeClosedAndThenUnlocks) 
 
     h.frames(2);
     EXPECT_NEAR(h.loop().ads().videoSecondsLeft(), 5.0 - 1.0 / 60, 1e-6);
-    bool counting = false;
-    for (const auto& s : h.loop().ads().shapes()) counting = counting || s.label == "Reward in 5 s";
-    EXPECT_TRUE(counting);
+    EXPECT_EQ(h.loop().ads().ringDotsFilled(), 0) << "the countdown ring starts empty";
     EXPECT_FALSE(h.loop().ads().closeButtonRect());
     h.frames(180);
     EXPECT_FALSE(h.loop().ads().closeButtonRect());  // still counting: 2 s left

@@ -104,18 +104,22 @@ TEST(TestAds, AVideoCountsDownThenCanBeClosed) {
     ads.update(10.0);  // starts counting at the first frame it is shown
     EXPECT_DOUBLE_EQ(ads.videoSecondsLeft(), 5.0);
     EXPECT_FALSE(ads.closeButtonRect());
-    bool counting = false;
-    for (const auto& s : ads.shapes()) counting = counting || s.label == "Reward in 5 s";
-    EXPECT_TRUE(counting);
+    // The countdown is a ring of dots that fills, no words: no label but what the advert is.
+    EXPECT_EQ(ads.ringDotsFilled(), 0);
+    for (const auto& s : ads.shapes())
+        EXPECT_TRUE(s.label.empty() || s.label == "TEST AD" || s.label == "Rewarded video") << s.label;
     ads.update(12.5);
     EXPECT_DOUBLE_EQ(ads.videoSecondsLeft(), 2.5);
+    EXPECT_EQ(ads.ringDotsFilled(), TestAds::kRingDots / 2);
     // Where the close button will be, nothing closes yet.
     TestAds probe = screen();
     probe.showInterstitial({});
     tap(ads, centre(*probe.closeButtonRect()));
     EXPECT_TRUE(ads.overlayShown());
     ads.update(15.0);
+    EXPECT_EQ(ads.ringDotsFilled(), TestAds::kRingDots);
     ASSERT_TRUE(ads.closeButtonRect());
+    EXPECT_GE(ads.closeButtonRect()->w, 0.2f * 400) << "a large X, about 14 mm on a phone";
     tap(ads, centre(*ads.closeButtonRect()));
     EXPECT_FALSE(ads.overlayShown());
     EXPECT_EQ(finished, 1);
