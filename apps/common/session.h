@@ -9,7 +9,7 @@
 
 #include "engine/registry.h"
 #include "engine/scene_loader.h"
-#include "engine/test_ad_networks.h"
+#include "ads/test_networks.h"
 #include "engine/world.h"
 
 namespace apps {
@@ -30,7 +30,7 @@ struct SessionOptions {
     std::uint64_t seed = 1;
     int screenWidth = 720;
     int screenHeight = 1080;
-    // The test ad networks: fill, nofill, offline (see engine/test_ad_networks.h),
+    // The test ad networks: fill, nofill, offline (see ads/test_networks.h),
     // or none (no networks, so no ad manager and no adverts).
     std::string adsMode = "fill";
     double adsDelay = 1.0;                                                    // game seconds from a load to its answer

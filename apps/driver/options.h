@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ads.h"
+#include "ads/networks.h"
 
 namespace driver {
 

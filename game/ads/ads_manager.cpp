@@ -47,13 +47,13 @@ void AdsManager::awake() {
                       "\" is not one of G, PG, T, MA; using T");
         max_ad_content_rating = std::string(kDefaultContentRating);
     }
-    if (world().ads().installed()) enrolment_.enroll(*this, *this);
+    if (engine::ads::networks(world()).installed()) enrolment_.enroll(*this, *this);
 }
 
 void AdsManager::start() { setUp(); }
 
 void AdsManager::setUp() {
-    if (setUp_ || !world().ads().installed()) return;
+    if (setUp_ || !engine::ads::networks(world()).installed()) return;
     setUp_ = true;
     networkA().initialize(QuillonAds::app_id);
     Banner_Default();
@@ -61,9 +61,9 @@ void AdsManager::setUp() {
     Load_Interstitial();
 }
 
-engine::ads::NetworkA& AdsManager::networkA() const { return *world().ads().networkA(); }
+engine::ads::NetworkA& AdsManager::networkA() const { return *engine::ads::networks(world()).networkA(); }
 
-engine::ads::NetworkB& AdsManager::networkB() const { return *world().ads().networkB(); }
+engine::ads::NetworkB& AdsManager::networkB() const { return *engine::ads::networks(world()).networkB(); }
 
 // --- banners -----------------------------------------------------------------------
 
@@ -75,7 +75,7 @@ void AdsManager::Banner_Default() {
 
 void AdsManager::showBanner(BannerSize size, BannerPlace place) {
     setUp();
-    if (!world().ads().installed()) return;
+    if (!engine::ads::networks(world()).installed()) return;
     // The previous banner is only hidden.
     if (bannerView) bannerView->hide();
     bannerView = networkA().createBanner(QuillonAds::banner_id, size, place);
@@ -108,7 +108,7 @@ auto AdsManager::handler(void (AdsManager::*method)(Args...), std::string_view n
 }
 
 void AdsManager::Load_Interstitial() {
-    if (!world().ads().installed()) return;
+    if (!engine::ads::networks(world()).installed()) return;
     // The previous interstitial is dropped here; one being shown still
     // reports to these handlers, which live with it.
     interstitial = networkA().createInterstitial(QuillonAds::interstatial_id);
@@ -133,7 +133,7 @@ void AdsManager::show_interstatial() {
 
 void AdsManager::Show_Velto_Video_Ad() {
     setUp();
-    if (!world().ads().installed()) return;
+    if (!engine::ads::networks(world()).installed()) return;
     if (networkB().isReady()) networkB().show();
 }
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ads.h"
+#include "ads/networks.h"
 #include "engine/behaviour.h"
 #include "engine/registry.h"
 #include "engine/sequence.h"

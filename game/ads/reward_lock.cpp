@@ -44,12 +44,12 @@ RewardLock::~RewardLock() {
     if (engine::Button* button = myButton.get(); button != nullptr && listener_ != 0) button->removeListener(listener_);
 }
 
-engine::ads::NetworkB* RewardLock::networkB() const { return world().ads().networkB(); }
+engine::ads::NetworkB* RewardLock::networkB() const { return engine::ads::networks(world()).networkB(); }
 
 void RewardLock::start() {
     engine::World& w = world();
-    if (usesNetworkA_ && w.ads().networkA() != nullptr) {
-        rewardBasedVideo = &w.ads().networkA()->rewardedVideo();
+    if (usesNetworkA_ && engine::ads::networks(w).networkA() != nullptr) {
+        rewardBasedVideo = &engine::ads::networks(w).networkA()->rewardedVideo();
         // Scoped: the subscription goes with this lock (when it unlocks, or with its scene).
         failedToLoad_ = rewardBasedVideo->failedToLoad.subscribeScoped([this](const std::string& message) {
             if (removed()) return;

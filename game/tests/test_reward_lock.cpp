@@ -15,7 +15,7 @@
 
 #include "ads_trail.h"
 #include "engine/components.h"
-#include "engine/test_ad_networks.h"
+#include "ads/test_networks.h"
 #include "engine/world.h"
 #include "fixture_content.h"
 #include "game/game_manager.h"

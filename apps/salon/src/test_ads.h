@@ -1,7 +1,7 @@
 #pragma once
 
 // The test adverts on the screen: the test ad networks (engine/
-// test_ad_networks.h) draw their banners, interstitials and videos here, so a
+// ads/test_networks.h) draw their banners, interstitials and videos here, so a
 // player sees what a real build would show. Nothing here knows SDL: the
 // adverts are laid out as shapes (OverlayShape) that the renderer draws over
 // the game.
@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "engine/math.h"
-#include "engine/test_ad_networks.h"
+#include "ads/test_networks.h"
 #include "overlay.h"
 
 namespace frontend {

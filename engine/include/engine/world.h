@@ -11,7 +11,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/ads.h"
 #include "engine/app.h"
 #include "engine/assets.h"
 #include "engine/behaviour.h"
@@ -104,9 +103,15 @@ public:
     AssetTable& assets() { return assets_; }
     Random& random() { return random_; }
     AppServices& app() { return app_; }
-    // The advertising networks the host installed (none: no adverts).
-    ads::AdNetworks& ads() { return ads_; }
-    const ads::AdNetworks& ads() const { return ads_; }
+    // One object of type S that a layer beside the engine keeps in this
+    // world (the ads library's networks), made on first use and freed with
+    // the world. The engine knows nothing of what it holds.
+    template <class S>
+    S& hostService() {
+        std::shared_ptr<void>& slot = hostServices_[std::type_index(typeid(S))];
+        if (!slot) slot = std::make_shared<S>();
+        return *static_cast<S*>(slot.get());
+    }
 
     void openUrl(std::string_view url);  // recorded and reported
     void quit();                         // recorded and reported
@@ -189,7 +194,8 @@ private:
     AssetTable assets_;
     Random random_;
     AppServices app_;
-    ads::AdNetworks ads_;  // after app_: goes before the queue whose tasks may refer to it
+    // After app_: goes before the queue whose tasks may refer to it.
+    std::unordered_map<std::type_index, std::shared_ptr<void>> hostServices_;
     std::vector<WorldObserver*> observers_;
     SceneProvider* provider_ = nullptr;
 

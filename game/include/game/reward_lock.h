@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ads.h"
+#include "ads/networks.h"
 #include "engine/assets.h"
 #include "engine/behaviour.h"
 #include "engine/components.h"

@@ -1,10 +1,10 @@
-#include "engine/test_ad_networks.h"
+#include "ads/test_networks.h"
 
 #include <array>
 #include <vector>
 
 #include "engine/world.h"
-#include "test_ad_networks_core.h"
+#include "test_networks_core.h"
 
 namespace engine {
 
@@ -52,8 +52,8 @@ std::shared_ptr<TestAdNetworks> TestAdNetworks::install(World& world, TestAdOpti
     auto core = std::make_shared<Core>(world, options);
     core->a = makeTestNetworkA(*core);
     core->b = makeTestNetworkB(*core);
-    world.ads().install(std::shared_ptr<ads::NetworkA>(core, core->a.get()),
-                        std::shared_ptr<ads::NetworkB>(core, core->b.get()));
+    ads::networks(world).install(std::shared_ptr<ads::NetworkA>(core, core->a.get()),
+                                 std::shared_ptr<ads::NetworkB>(core, core->b.get()));
     if (options.mode == TestAdMode::Offline) world.app().setInternetReachable(false);
     return std::make_shared<TestAdNetworks>(core);
 }

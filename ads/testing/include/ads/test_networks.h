@@ -43,7 +43,7 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/ads.h"
+#include "ads/networks.h"
 
 namespace engine {
 
@@ -81,7 +81,7 @@ public:
     static constexpr std::string_view kDefaultPlacement = "video";
     static constexpr std::string_view kRewardedPlacement = "rewardedVideo";
 
-    // Makes both networks and installs them in world.ads(); offline also makes
+    // Makes both networks and installs them in ads::networks(world); offline also makes
     // the device unreachable. The world must outlive the returned object's use.
     static std::shared_ptr<TestAdNetworks> install(World& world, TestAdOptions options);
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ads.h"
-#include "engine/test_ad_networks.h"
+#include "ads/networks.h"
+#include "ads/test_networks.h"
 #include "engine/world.h"
 #include "test_clock.h"
 
@@ -67,8 +67,8 @@ struct Nets {
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) world.runFrame(testing::frameTime(world.frame() + 1));
     }
-    ads::NetworkA& a() { return *world.ads().networkA(); }
-    ads::NetworkB& b() { return *world.ads().networkB(); }
+    ads::NetworkA& a() { return *ads::networks(world).networkA(); }
+    ads::NetworkB& b() { return *ads::networks(world).networkB(); }
     static ads::AdRequest request() { return ads::AdRequest::Builder().addExtra("max_ad_content_rating", "T").build(); }
 
     World world;

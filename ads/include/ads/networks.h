@@ -1,8 +1,10 @@
 #pragma once
 
-// The ads layer: what the game asks of the two advertising networks, as
+// The ads library: what the game asks of the two advertising networks, as
 // interfaces a network binding implements. Ours are test networks
-// (test_ad_networks.h); a binding to a real network would implement the same.
+// (ads/test_networks.h); a binding to a real network would implement the same.
+// The library sits beside the engine's core, not in it: a world knows nothing
+// of adverts, a host installs the networks in it (networks(world)).
 //
 // Network A serves banners (two sizes, six places), interstitials and one
 // shared rewarded video; every load carries a request with key-value extras.
@@ -15,9 +17,6 @@
 // from the world's main-thread queue (AppServices::post), so an event always
 // arrives in a later frame, never inside the call that caused it.
 
-#include <algorithm>
-#include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,90 +24,20 @@
 #include <utility>
 #include <vector>
 
+#include "engine/signal.h"
+
+namespace engine {
+class World;
+}
+
 namespace engine::ads {
 
 // --- events ----------------------------------------------------------------------------
 
-// A list of handlers that a network calls. A handler added with subscribe()
-// stays as long as the event's owner (the ad object) lives; one added with
-// subscribeScoped() goes when its Subscription goes. Handlers added or
-// removed while the event is being raised take effect from the next raise.
+// What a network calls: a handler added with subscribe() stays as long as the
+// ad object lives; one added with subscribeScoped() goes with its Subscription.
 template <class... Args>
-class Event {
-    struct Slots {
-        struct Slot {
-            std::uint32_t id;
-            std::shared_ptr<std::function<void(Args...)>> handler;
-        };
-        std::vector<Slot> list;
-        std::uint32_t next = 1;
-        void remove(std::uint32_t id) {
-            std::erase_if(list, [id](const Slot& s) { return s.id == id; });
-        }
-    };
-
-public:
-    using Handler = std::function<void(Args...)>;
-
-    // Removes its handler when destroyed or reset (harmless once the event is gone).
-    class Subscription {
-    public:
-        Subscription() = default;
-        Subscription(Subscription&& other) noexcept : slots_(std::move(other.slots_)), id_(other.id_) {
-            other.slots_.reset();
-        }
-        Subscription& operator=(Subscription&& other) noexcept {
-            if (this != &other) {
-                reset();
-                slots_ = std::move(other.slots_);
-                id_ = other.id_;
-                other.slots_.reset();
-            }
-            return *this;
-        }
-        Subscription(const Subscription&) = delete;
-        Subscription& operator=(const Subscription&) = delete;
-        ~Subscription() { reset(); }
-        void reset() {
-            if (auto slots = slots_.lock()) slots->remove(id_);
-            slots_.reset();
-        }
-        bool active() const { return !slots_.expired(); }
-
-    private:
-        friend class Event;
-        std::weak_ptr<Slots> slots_;
-        std::uint32_t id_ = 0;
-    };
-
-    void subscribe(Handler handler) { add(std::move(handler)); }
-    [[nodiscard]] Subscription subscribeScoped(Handler handler) {
-        Subscription s;
-        s.id_ = add(std::move(handler));
-        s.slots_ = slots_;
-        return s;
-    }
-    size_t subscriberCount() const { return slots_->list.size(); }
-
-    // For networks: calls every handler present now, in the order added.
-    void raise(Args... args) const {
-        const auto snapshot = slots_->list;
-        for (const auto& slot : snapshot) {
-            const bool still = std::any_of(slots_->list.begin(), slots_->list.end(),
-                                           [&slot](const typename Slots::Slot& s) { return s.id == slot.id; });
-            if (still) (*slot.handler)(args...);
-        }
-    }
-
-private:
-    std::uint32_t add(Handler handler) {
-        if (!handler) return 0;
-        const std::uint32_t id = slots_->next++;
-        slots_->list.push_back({id, std::make_shared<Handler>(std::move(handler))});
-        return id;
-    }
-    std::shared_ptr<Slots> slots_ = std::make_shared<Slots>();
-};
+using Event = Signal<Args...>;
 
 // --- network A -----------------------------------------------------------------------
 
@@ -218,7 +147,7 @@ public:
 
 // --- the world's networks --------------------------------------------------------------
 
-// The networks a host installed in the world; none when the game runs without
+// The networks a host installed in a world; none when the game runs without
 // adverts.
 class AdNetworks {
 public:
@@ -238,5 +167,9 @@ private:
     std::shared_ptr<NetworkA> a_;
     std::shared_ptr<NetworkB> b_;
 };
+
+// The networks of this world (none until a host installs them), kept by the
+// world as one of its host services and freed with it.
+AdNetworks& networks(World& world);
 
 }  // namespace engine::ads

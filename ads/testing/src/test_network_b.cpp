@@ -1,12 +1,12 @@
 // Test network B: video placements with a readiness test and a result,
-// answering on the game's clock (see test_ad_networks.h).
+// answering on the game's clock (see ads/test_networks.h).
 
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "engine/world.h"
-#include "test_ad_networks_core.h"
+#include "test_networks_core.h"
 
 namespace engine {
 

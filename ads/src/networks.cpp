@@ -1,8 +1,12 @@
-#include "engine/ads.h"
+#include "ads/networks.h"
 
 #include <array>
 
+#include "engine/world.h"
+
 namespace engine::ads {
+
+AdNetworks& networks(World& world) { return world.hostService<AdNetworks>(); }
 
 std::string AdRequest::extrasText() const {
     std::string text;

@@ -1,5 +1,5 @@
 // Test network A: banners, interstitials and the one shared rewarded video,
-// answering on the game's clock (see test_ad_networks.h).
+// answering on the game's clock (see ads/test_networks.h).
 
 #include <memory>
 #include <string>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/world.h"
-#include "test_ad_networks_core.h"
+#include "test_networks_core.h"
 
 namespace engine {
 

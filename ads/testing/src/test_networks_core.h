@@ -1,6 +1,6 @@
 #pragma once
 
-// Private to the engine: what the two test networks share (the world, the
+// Private to the test networks: what the two test networks share (the world, the
 // options, the screen, the "net" events and the clock of their answers).
 
 #include <functional>
@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "ads/test_networks.h"
 #include "engine/observer.h"
-#include "engine/test_ad_networks.h"
 
 namespace engine {
 
