@@ -7,6 +7,7 @@
 #include <string>
 
 #include "count_allocations.h"
+#include "engine/frame_clock.h"
 #include "engine/world.h"
 
 namespace {
@@ -92,7 +93,7 @@ struct Scene {
     }
     void step() {
         ++frame;
-        world.runFrame(static_cast<double>(frame - 1) / 60.0);
+        world.runFrame(engine::frameTime(frame, 60));
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/frame_clock.h"
 #include "engine/sequence.h"
 
 namespace {
@@ -63,7 +64,7 @@ void BM_SequenceResume(benchmark::State& state) {
     for (int i = 0; i < n; ++i) scheduler.start(nullptr, "s", forEver(counter));
     for (auto _ : state) {
         ++frame;
-        scheduler.setClock(static_cast<double>(frame - 1) / 60.0, frame);
+        scheduler.setClock(engine::frameTime(frame, 60), frame);
         scheduler.resumeDue();
     }
     state.SetItemsProcessed(state.iterations() * n);

@@ -15,6 +15,7 @@
 
 #include "common/session.h"
 #include "engine/components.h"
+#include "engine/frame_clock.h"
 #include "engine/world.h"
 #include "game/effects.h"
 
@@ -62,7 +63,7 @@ public:
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             ++frame_;
-            world().runFrame(static_cast<double>(frame_ - 1) / 60.0);
+            world().runFrame(engine::frameTime(frame_, 60));
         }
     }
     // Particle hits so far: every hit makes each wet drop 0.05 more opaque.

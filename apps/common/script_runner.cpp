@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/command_line.h"
 #include "common/targets.h"
 #include "common/trace.h"
 #include "engine/world.h"
@@ -48,13 +49,13 @@ int exitCodeOf(RunStatus status) {
         case RunStatus::Running:
         case RunStatus::Done:
         case RunStatus::Quit:
-            return 0;
+            return exitCode(ExitCode::Ok);
         case RunStatus::LimitPassed:
         case RunStatus::TargetNotFound:
         case RunStatus::CommandFailed:
-            return 1;
+            return exitCode(ExitCode::ScriptFailed);
         case RunStatus::SceneFailed:
-            return 3;
+            return exitCode(ExitCode::SceneFailed);
     }
     return 1;
 }

@@ -57,6 +57,7 @@
 #include <vector>
 
 #include "common/script.h"
+#include "engine/frame_clock.h"
 #include "engine/log.h"
 #include "engine/math.h"
 #include "engine/observer.h"
@@ -110,7 +111,7 @@ public:
 
     // The simulated time of the frame beforeFrame() prepared: (f - 1) / fps,
     // f counting the frames this runner has run, the first being 1.
-    double frameTime() const { return static_cast<double>(framesRun_) / options_.fps; }
+    double frameTime() const { return engine::frameTime(framesRun_ + 1, options_.fps); }
     std::uint64_t framesRun() const { return framesRun_; }
 
     RunStatus status() const { return status_; }

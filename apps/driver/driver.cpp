@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/command_line.h"
 #include "common/script.h"
 #include "common/script_runner.h"
 #include "common/session.h"
@@ -45,7 +46,7 @@ int run(const DriverOptions& options, apps::Trace& trace, apps::Script script,
     so.seed = options.seed;
     so.screenWidth = options.screenWidth;
     so.screenHeight = options.screenHeight;
-    so.adsMode = options.ads;
+    so.adsMode = options.adsMode;
     so.adsDelay = options.adsDelay;
     so.videoResult = options.videoResult;
     so.extraRegistration = extraRegistration;
@@ -80,7 +81,7 @@ int run(const DriverOptions& options, apps::Trace& trace, apps::Script script,
         trace.error(message);
         trace.flush();
         printError(message);
-        return 3;
+        return apps::exitCode(apps::ExitCode::SceneFailed);
     }
 
     while (stopSignal == 0 && trace.ok() && runner.beforeFrame()) {
@@ -92,7 +93,7 @@ int run(const DriverOptions& options, apps::Trace& trace, apps::Script script,
         trace.error(message);
         trace.flush();
         printError(message);
-        return 128 + stopSignal;
+        return apps::exitCodeOfSignal(stopSignal);
     }
     if (!runner.error().empty()) printError(runner.error());
     trace.flush();
@@ -104,7 +105,7 @@ int run(const DriverOptions& options, apps::Trace& trace, apps::Script script,
 int finishTrace(apps::Trace& trace, int code) {
     if (trace.finish()) return code;
     printError(trace.writeError());
-    return code == 0 ? 5 : code;
+    return code == apps::exitCode(apps::ExitCode::Ok) ? apps::exitCode(apps::ExitCode::WriteFailed) : code;
 }
 
 }  // namespace
@@ -116,12 +117,12 @@ int runDriver(int argc, char** argv, const std::function<void(engine::BehaviourR
     std::string error;
     switch (parseOptions(args, options, error)) {
         case ParseResult::Help:
-            std::fputs(usage().data(), stdout);
-            return 0;
+            std::fputs(usage().c_str(), stdout);
+            return apps::exitCode(apps::ExitCode::Ok);
         case ParseResult::Error:
             printError(error);
-            std::fputs(usage().data(), stderr);
-            return 2;
+            std::fputs(usage().c_str(), stderr);
+            return apps::exitCode(apps::ExitCode::BadArguments);
         case ParseResult::Ok:
             break;
     }
@@ -129,19 +130,19 @@ int runDriver(int argc, char** argv, const std::function<void(engine::BehaviourR
     std::unique_ptr<apps::Trace> trace = apps::Trace::open(options.trace, error);
     if (!trace) {
         printError(error);
-        return 2;
+        return apps::exitCode(apps::ExitCode::BadArguments);
     }
     auto argumentError = [&](const std::string& message) {
         trace->error(message);
         printError(message);
-        return finishTrace(*trace, 2);
+        return finishTrace(*trace, apps::exitCode(apps::ExitCode::BadArguments));
     };
 
     apps::Script script;
-    if (options.script) {
+    if (!options.script.empty()) {
         apps::ScriptError scriptError;
-        if (!apps::readScriptFile(*options.script, script, scriptError))
-            return argumentError(scriptError.describe(options.script->string()));
+        if (!apps::readScriptFile(options.script, script, scriptError))
+            return argumentError(scriptError.describe(options.script.string()));
     }
     std::filesystem::path content =
         options.contentDirectory.empty() ? apps::defaultContentDirectory() : options.contentDirectory;
@@ -163,7 +164,7 @@ int runDriver(int argc, char** argv, const std::function<void(engine::BehaviourR
         std::string message = std::string("internal error: ") + e.what();
         trace->error(message);
         printError(message);
-        return finishTrace(*trace, 4);
+        return finishTrace(*trace, apps::exitCode(apps::ExitCode::HostFailed));
     }
 }
 

@@ -1,50 +1,43 @@
 #pragma once
 
-// The command line of salon-driver (issue 3; tests and outside QA scripts
-// rely on it exactly):
+// The command line of salon-driver (tests and outside QA scripts rely on it
+// exactly):
 //
 //   salon-driver [--scene NAME] [--script FILE] [--frames N] [--fps N] [--trace FILE]
 //                [--data-dir DIR] [--content DIR] [--seed N] [--ads MODE] [--screen WxH]
 //                [--ads-delay SECONDS] [--video-result RESULT]
 //
-// `--opt VALUE` and `--opt=VALUE` are both accepted; a repeated option takes
-// its last value. `--help` prints the usage.
+// The options it shares with the window front end, and how a command line is
+// read (`--opt VALUE` or `--opt=VALUE`, the last of a repeated option wins),
+// are common/command_line.h. `--size` is another spelling of `--screen`.
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "ads/networks.h"
+#include "common/command_line.h"
 
 namespace driver {
 
-struct DriverOptions {
-    std::string scene = "MainScene";
-    std::optional<std::filesystem::path> script;
-    std::optional<std::uint64_t> frames;  // default: 0 with a script, 600 without
+struct DriverOptions : apps::HostOptions {
     int fps = 60;
-    std::filesystem::path trace;             // empty: standard output ("-" too)
-    std::filesystem::path dataDirectory;     // empty: a fresh temporary directory removed at exit
-    std::filesystem::path contentDirectory;  // empty: the project's content/
-    std::uint64_t seed = 1;
-    std::string ads = "fill";  // fill, nofill, offline, none
-    double adsDelay = 1.0;     // game seconds from an ad load to its answer
+    std::filesystem::path trace;  // empty: standard output ("-" too)
+    double adsDelay = 1.0;        // game seconds from an ad load to its answer
     engine::ads::ShowResult videoResult = engine::ads::ShowResult::Finished;  // network B's result for a shown video
-    int screenWidth = 720;
-    int screenHeight = 1080;
 
-    std::uint64_t framesAfterScript() const { return frames.value_or(script ? 0 : 600); }
+    // Without --frames: 0 with a script, 600 without.
+    std::uint64_t framesAfterScript() const { return frames.value_or(script.empty() ? 600 : 0); }
 };
 
-enum class ParseResult { Ok, Help, Error };
+using apps::ParseResult;
 
 // `args` excludes the program name. On Error, `error` says what is wrong.
 ParseResult parseOptions(std::span<const std::string_view> args, DriverOptions& options, std::string& error);
 
 // The usage text, ending in a newline.
-std::string_view usage();
+std::string usage();
 
 }  // namespace driver

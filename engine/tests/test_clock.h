@@ -2,12 +2,11 @@
 
 #include <cstdint>
 
+#include "engine/frame_clock.h"
+
 namespace engine::testing {
 
-// Frame times as the driver computes them: frame f (1 for the first) runs at
-// (f - 1) / fps exactly.
-inline double frameTime(std::uint64_t frame, int fps = 60) {
-    return static_cast<double>(frame - 1) / static_cast<double>(fps);
-}
+// Frame times as the hosts compute them (engine/frame_clock.h), at 60 fps unless said.
+inline double frameTime(std::uint64_t frame, int fps = 60) { return engine::frameTime(frame, fps); }
 
 }  // namespace engine::testing

@@ -190,7 +190,7 @@ TEST(DriverOptions, Defaults) {
     EXPECT_EQ(o.scene, "MainScene");
     EXPECT_EQ(o.fps, 60);
     EXPECT_EQ(o.seed, 1u);
-    EXPECT_EQ(o.ads, "fill");
+    EXPECT_EQ(o.adsMode, "fill");
     EXPECT_EQ(o.screenWidth, 720);
     EXPECT_EQ(o.screenHeight, 1080);
     EXPECT_TRUE(o.trace.empty());
@@ -210,14 +210,14 @@ TEST(DriverOptions, EveryOption) {
               driver::ParseResult::Ok)
         << error;
     EXPECT_EQ(o.scene, "SpaScene");
-    EXPECT_EQ(*o.script, "a.txt");
+    EXPECT_EQ(o.script, "a.txt");
     EXPECT_EQ(o.framesAfterScript(), 7u);
     EXPECT_EQ(o.fps, 30);
     EXPECT_EQ(o.trace, "t.jsonl");
     EXPECT_EQ(o.dataDirectory, "d");
     EXPECT_EQ(o.contentDirectory, "c");
     EXPECT_EQ(o.seed, 18446744073709551615u);
-    EXPECT_EQ(o.ads, "none");
+    EXPECT_EQ(o.adsMode, "none");
     EXPECT_EQ(o.screenWidth, 1080);
     EXPECT_EQ(o.screenHeight, 1920);
 }
@@ -234,10 +234,22 @@ TEST(DriverOptions, TheTestAdNetworksOptions) {
         ASSERT_EQ(parseArgs({"--ads", "nofill", "--ads-delay", "0.25", "--video-result", text}, o, error),
                   driver::ParseResult::Ok)
             << error;
-        EXPECT_EQ(o.ads, "nofill");
+        EXPECT_EQ(o.adsMode, "nofill");
         EXPECT_EQ(o.adsDelay, 0.25);
         EXPECT_EQ(o.videoResult, result);
     }
+}
+
+TEST(DriverOptions, SizeIsTheWindowsSpellingOfScreen) {
+    driver::DriverOptions o;
+    std::string error;
+    ASSERT_EQ(parseArgs({"--size", "300x200"}, o, error), driver::ParseResult::Ok) << error;
+    EXPECT_EQ(o.screenWidth, 300);
+    EXPECT_EQ(o.screenHeight, 200);
+    ASSERT_EQ(parseArgs({"--size=32768x1"}, o, error), driver::ParseResult::Ok) << error;  // the driver's own limit
+    EXPECT_EQ(o.screenWidth, 32768);
+    EXPECT_EQ(parseArgs({"--screen", "32769x1"}, o, error), driver::ParseResult::Error);
+    EXPECT_EQ(error, "--screen: \"32769x1\" is not a screen size WxH (such as 720x1080, each side 1 to 32768)");
 }
 
 TEST(DriverOptions, TraceDashIsStandardOutput) {

@@ -7,6 +7,7 @@
 #include "common/script_runner.h"
 #include "common/session.h"
 #include "engine/components.h"
+#include "engine/frame_clock.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/world.h"
@@ -174,7 +175,7 @@ bool GameLoop::frame() {
             return false;
         }
         if (hooks_.simulatedClock) {
-            now = static_cast<double>(framesRun_) / kFps;
+            now = engine::frameTime(framesRun_ + 1, kFps);
         } else {
             const double real = platform_.now();
             if (framesRun_ == 0) clockStart_ = real;

@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 
+#include "common/command_line.h"
 #include "grown_up_gate.h"
 #include "options.h"
 #include "test_ads.h"
@@ -48,13 +49,13 @@ namespace frontend {
 
 class Platform;
 
-// Exit codes, as the headless driver's, plus 4.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitScriptFailed = 1;  // an until-* limit passed, a target or a host command failed
-inline constexpr int kExitBadArguments = 2;  // bad options or script
-inline constexpr int kExitSceneFailed = 3;   // a scene failed to load
-inline constexpr int kExitNoWindow = 4;      // the window or the renderer could not be made
-inline constexpr int kExitCannotWrite = 5;   // --screenshot could not be written (as the driver's trace)
+// Exit codes, the same as the headless driver's (common/command_line.h).
+inline constexpr int kExitOk = apps::exitCode(apps::ExitCode::Ok);
+inline constexpr int kExitScriptFailed = apps::exitCode(apps::ExitCode::ScriptFailed);
+inline constexpr int kExitBadArguments = apps::exitCode(apps::ExitCode::BadArguments);
+inline constexpr int kExitSceneFailed = apps::exitCode(apps::ExitCode::SceneFailed);
+inline constexpr int kExitNoWindow = apps::exitCode(apps::ExitCode::HostFailed);      // no window or renderer
+inline constexpr int kExitCannotWrite = apps::exitCode(apps::ExitCode::WriteFailed);  // --screenshot not written
 
 struct LoopHooks {
     // Behaviours beyond the game's (test fixtures).

@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
     }
 
     frontend::SdlSettings settings;
-    settings.width = options.width;
-    settings.height = options.height;
+    settings.width = options.screenWidth;
+    settings.height = options.screenHeight;
     settings.fullscreen = options.fullscreen;
     settings.endsWithProcess = true;
     auto platform = frontend::SdlPlatform::create(settings, error);
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
 
     // Only a window the renderer can draw (asked of it, once it is made).
     if (!platform->drawableFits(error)) {
-        std::fprintf(stderr, "salon: --size %dx%d: %s\n", options.width, options.height, error.c_str());
+        std::fprintf(stderr, "salon: --size %dx%d: %s\n", options.screenWidth, options.screenHeight, error.c_str());
         return frontend::kExitBadArguments;
     }
 

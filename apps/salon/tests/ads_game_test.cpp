@@ -21,8 +21,8 @@ frontend::Options game(const std::string& scene = "MainScene") {
     frontend::Options o;
     o.contentDirectory = gameContent();
     o.scene = scene;
-    o.width = 540;
-    o.height = 810;
+    o.screenWidth = 540;
+    o.screenHeight = 810;
     return o;
 }
 

@@ -130,8 +130,8 @@ TEST(TestAds, TheGameSeesThePointerUpWhileAnOverlayIsShown) {
     frontend::Options o;
     o.contentDirectory = fixtureContent();
     o.scene = "Shapes";
-    o.width = 400;
-    o.height = 600;
+    o.screenWidth = 400;
+    o.screenHeight = 600;
     Harness h(o);
     ASSERT_TRUE(h.ok());
     h.frames(1);

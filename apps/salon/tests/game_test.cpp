@@ -19,8 +19,8 @@ frontend::Options title(int w, int h) {
     frontend::Options o;
     o.contentDirectory = gameContent();
     o.scene = "MainScene";
-    o.width = w;
-    o.height = h;
+    o.screenWidth = w;
+    o.screenHeight = h;
     return o;
 }
 

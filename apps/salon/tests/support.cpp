@@ -16,8 +16,8 @@ frontend::Options fixtureScene(const std::string& scene, int w, int h) {
     frontend::Options o;
     o.contentDirectory = fixtureContent();
     o.scene = scene;
-    o.width = w;
-    o.height = h;
+    o.screenWidth = w;
+    o.screenHeight = h;
     return o;
 }
 frontend::Options shapes(int w, int h) { return fixtureScene("Shapes", w, h); }
@@ -79,8 +79,8 @@ Harness::Harness(frontend::Options options) {
     }
     options.fast = true;
     frontend::SdlSettings settings;
-    settings.width = options.width;
-    settings.height = options.height;
+    settings.width = options.screenWidth;
+    settings.height = options.screenHeight;
     settings.renderDriver = "software";
     std::string error;
     platform_ = frontend::SdlPlatform::create(settings, error);

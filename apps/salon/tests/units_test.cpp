@@ -19,8 +19,8 @@ TEST(Options, Defaults) {
     std::string error;
     ASSERT_TRUE(frontend::parseOptions({}, o, error));
     EXPECT_EQ(o.scene, "MainScene");
-    EXPECT_EQ(o.width, 540);
-    EXPECT_EQ(o.height, 810);
+    EXPECT_EQ(o.screenWidth, 540);
+    EXPECT_EQ(o.screenHeight, 810);
     EXPECT_FALSE(o.fullscreen);
     EXPECT_EQ(o.adsMode, "fill");
     EXPECT_FALSE(o.frames.has_value());
@@ -44,8 +44,8 @@ TEST(Options, Every) {
     EXPECT_EQ(o.dataDirectory, "/tmp/d");
     EXPECT_EQ(o.contentDirectory, "/tmp/c");
     EXPECT_EQ(o.seed, 7u);
-    EXPECT_EQ(o.width, 800);
-    EXPECT_EQ(o.height, 600);
+    EXPECT_EQ(o.screenWidth, 800);
+    EXPECT_EQ(o.screenHeight, 600);
     EXPECT_TRUE(o.fullscreen);
     EXPECT_EQ(o.adsMode, "offline");
     EXPECT_EQ(o.frames, 30u);
@@ -56,17 +56,30 @@ TEST(Options, Every) {
     EXPECT_EQ(o.adsMode, "nofill");
     ASSERT_TRUE(frontend::parseOptions({"--ads", "none", "--offline"}, o, error)) << error;
     EXPECT_EQ(o.adsMode, "offline");
+    // --screen is the driver's name for the size; --size stays for old scripts; --opt=VALUE as in the driver.
+    ASSERT_TRUE(frontend::parseOptions({"--screen", "300x200"}, o, error)) << error;
+    EXPECT_EQ(o.screenWidth, 300);
+    EXPECT_EQ(o.screenHeight, 200);
+    ASSERT_TRUE(frontend::parseOptions({"--screen=640x960", "--seed=9"}, o, error)) << error;
+    EXPECT_EQ(o.screenWidth, 640);
+    EXPECT_EQ(o.screenHeight, 960);
+    EXPECT_EQ(o.seed, 9u);
 }
 
 TEST(Options, Errors) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--bogus"}, "unknown option \"--bogus\""},
         {{"--scene"}, "--scene needs a value"},
-        {{"--size", "800"}, "--size needs WIDTHxHEIGHT in pixels (e.g. 540x810), not \"800\""},
-        {{"--size", "0x10"}, "--size needs WIDTHxHEIGHT in pixels (e.g. 540x810), not \"0x10\""},
-        {{"--frames", "-1"}, "--frames needs a whole number, not \"-1\""},
-        {{"--seed", "x"}, "--seed needs a whole number, not \"x\""},
-        {{"--ads", "sometimes"}, "--ads needs fill, nofill, offline or none, not \"sometimes\""},
+        {{"--size", "800"}, "--size: \"800\" is not a screen size WxH (such as 720x1080, each side 1 to 16384)"},
+        {{"--screen", "0x10"}, "--screen: \"0x10\" is not a screen size WxH (such as 720x1080, each side 1 to 16384)"},
+        {{"--screen", "16385x10"},
+         "--screen: \"16385x10\" is not a screen size WxH (such as 720x1080, each side 1 to 16384)"},
+        {{"--frames", "-1"}, "--frames: \"-1\" is not a number of frames (0 or more)"},
+        {{"--seed", "x"}, "--seed: \"x\" is not a seed (a whole number, 0 or more)"},
+        {{"--ads", "sometimes"}, "--ads: \"sometimes\" is not an ads mode (fill, nofill, offline or none)"},
+        {{"--scene", ""}, "--scene: \"\" is not a value"},
+        {{"--fast=yes"}, "--fast takes no value"},
+        {{"stray"}, "unexpected argument \"stray\""},
     };
     for (const auto& [args, message] : cases) {
         Options o;
