@@ -17,7 +17,8 @@ namespace frontend {
 
 namespace {
 
-constexpr int kPieceOverlap = 4;  // pixels
+constexpr int kPieceOverlap = 4;    // pixels
+constexpr float kMostUnits = 1e7f;  // the largest size or place an SVG's tag may say
 
 bool space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -136,7 +137,10 @@ SvgSize svgSize(const std::string& svg) {
         c = end;
         while (*c == ',' || space(*c)) ++c;
     }
-    view = view && v[2] > 0.0f && v[3] > 0.0f;
+    // Sizes past any picture's (1e38 is infinite as a float) say nothing.
+    const auto sane = [](float x) { return std::isfinite(x) && std::fabs(x) <= kMostUnits; };
+    if (!sane(out.width) || !sane(out.height)) out.width = out.height = 0.0f;
+    view = view && v[2] > 0.0f && v[3] > 0.0f && sane(v[0]) && sane(v[1]) && sane(v[2]) && sane(v[3]);
     if (!(out.width > 0.0f && out.height > 0.0f)) {
         if (!view) return out;
         out.width = v[2];
@@ -166,8 +170,11 @@ SvgLayout svgLayout(const SvgSize& size, int width, int height) {
     if (!(size.width > 0.0f && size.height > 0.0f)) return out;
     out.byWidth = width > 0;
     out.scale = out.byWidth ? static_cast<float>(width) / size.width : static_cast<float>(height) / size.height;
-    out.width = static_cast<int>(std::ceil(size.width * out.scale));
-    out.height = static_cast<int>(std::ceil(size.height * out.scale));
+    const float w = std::ceil(size.width * out.scale), h = std::ceil(size.height * out.scale);
+    // A side past what an int holds is no layout at all.
+    if (!(w >= 0.0f && h >= 0.0f && w < 2e9f && h < 2e9f)) return SvgLayout{};
+    out.width = static_cast<int>(w);
+    out.height = static_cast<int>(h);
     return out;
 }
 
@@ -182,12 +189,13 @@ bool libraryAgrees(const std::string& svg, const SvgSize& size) {
     // exactly alike).
     constexpr int kProbe = 256;
     if (!(size.width > 0.0f && size.height > 0.0f)) return false;
+    const float scale = std::min(static_cast<float>(kProbe) / size.width, static_cast<float>(kProbe) / size.height);
+    const float w = std::ceil(size.width * scale), h = std::ceil(size.height * scale);
+    if (!(w >= 0.0f && h >= 0.0f && w <= kProbe && h <= kProbe)) return false;
     std::string error;
     SDL_Surface* s = rasterise(svg, true, kProbe, kProbe, error);
     if (s == nullptr) return false;
-    const float scale = std::min(static_cast<float>(kProbe) / size.width, static_cast<float>(kProbe) / size.height);
-    const int w = static_cast<int>(std::ceil(size.width * scale)), h = static_cast<int>(std::ceil(size.height * scale));
-    const bool same = s->w == w && s->h == h;
+    const bool same = s->w == static_cast<int>(w) && s->h == static_cast<int>(h);
     SDL_FreeSurface(s);
     return same;
 }

@@ -173,6 +173,17 @@ TEST(Rasterising, PiecesPutTogetherAreTheWholePicture) {
     EXPECT_FALSE(frontend::svgSize("<svg width=\"100\" height=\"50\"></svg>").cuttable);
     EXPECT_TRUE(frontend::svgSize("<svg viewBox=\"0 0 100 50\"></svg>").cuttable);
     EXPECT_FALSE(frontend::svgSize("<svg viewBox=\"0 0 100 50\"><svg width=\"98\" height=\"50\"/></svg>").cuttable);
+    // A size a float cannot hold (the fuzz target's find) says nothing, and
+    // lays out as nothing.
+    for (const char* huge : {"<svg width=\"6\" height=\"80\" viewBox=\"0 0 601e38 80\"/>",
+                             "<svg width=\"1e39\" height=\"80\"/>", "<svg viewBox=\"0 0 60 1e30\"/>"}) {
+        const frontend::SvgSize size = frontend::svgSize(huge);
+        EXPECT_FALSE(size.cuttable) << huge;
+        frontend::libraryAgrees(huge, size);  // no conversion out of range on the way
+        const frontend::SvgLayout layout = frontend::svgLayout(size, 97, 0);
+        EXPECT_GE(layout.width, 0) << huge;
+        EXPECT_LE(static_cast<long long>(layout.width) * layout.height, 97LL * 97 * 100) << huge;
+    }
 }
 
 namespace {
