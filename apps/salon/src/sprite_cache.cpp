@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <thread>
 
 #include "notices.h"
@@ -74,21 +76,74 @@ int SpriteCache::bucket(float pixels) {
     return std::min(b, kMaxPixels);
 }
 
+bool SpriteCache::read(engine::Sprite sprite, Source& src, std::string& why) {
+    const std::string budget = std::to_string(PictureBudget::kFileBytes);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(sprite->path, ec);
+    if (!ec && size > PictureBudget::kFileBytes) {
+        why = "its file is " + std::to_string(size) + " bytes, more than a sprite may be (" + budget + ")";
+        return false;
+    }
+    std::ifstream in(sprite->path, std::ios::binary);
+    if (!in) return false;
+    // At most a byte past the budget, whatever the file says its size is.
+    src.bytes.resize(PictureBudget::kFileBytes + 1);
+    in.read(src.bytes.data(), static_cast<std::streamsize>(src.bytes.size()));
+    src.bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) {
+        src.bytes.clear();
+        return false;
+    }
+    if (src.bytes.size() > PictureBudget::kFileBytes) {
+        src.bytes.clear();
+        why = "its file is more than a sprite may be (" + budget + " bytes)";
+        return false;
+    }
+    if (src.svg) {
+        why = svgOverBudget(src.bytes);
+        if (!why.empty()) why = "it is too complex to draw (" + why + ")";
+        src.size = svgSize(src.bytes);
+    } else if (int w = 0, h = 0; pngSize(src.bytes, w, h)) {
+        src.pixels = static_cast<long long>(w) * h;
+        if (w > PictureBudget::kSide || h > PictureBudget::kSide || src.pixels > PictureBudget::kPixels)
+            why = "it is " + std::to_string(w) + "x" + std::to_string(h) + " pixels, more than a picture may be (" +
+                  std::to_string(PictureBudget::kSide) + " a side, " + std::to_string(PictureBudget::kPixels) +
+                  " in all)";
+    }
+    if (!why.empty()) src.bytes.clear();
+    return why.empty();
+}
+
 SpriteCache::Source& SpriteCache::source(engine::Sprite sprite) {
     Source& src = sources_[sprite];
     if (src.read) return src;
     src.read = true;
     src.svg = isSvg(sprite->path);
-    std::ifstream in(sprite->path, std::ios::binary);
-    if (!in) {
-        src.failed = true;
+    std::string why;
+    bool ok = false;
+    try {
+        ok = read(sprite, src, why);
+    } catch (const std::bad_alloc&) {
+        src.bytes.clear();
+        why = "out of memory";
+    }
+    if (ok) return src;
+    src.failed = true;
+    if (why.empty())
         notices_.once("sprite:" + sprite->name,
                       "cannot read the sprite " + sprite->path.string() + ": it is not drawn");
-        return src;
-    }
-    src.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (src.svg) src.size = svgSize(src.bytes);
+    else
+        notices_.once("sprite:" + sprite->name, "the sprite " + sprite->path.string() + " is not drawn: " + why);
     return src;
+}
+
+bool SpriteCache::withinFrame(const Key& key, long long cost) {
+    if (framePixels_ > 0 && framePixels_ + cost > PictureBudget::kFramePixels) {
+        deferred_.push_back(key);
+        return false;
+    }
+    framePixels_ += cost;
+    return true;
 }
 
 SpriteCache::Key SpriteCache::choose(engine::Sprite sprite, const Source& src, float width, float height,
@@ -133,21 +188,33 @@ SpriteCache::Job SpriteCache::job(const Key& key, Source& src) const {
     j.source = &src;
     j.width = key.width;
     j.height = key.height;
-    if (src.svg && src.size.width > 0.0f && src.size.height > 0.0f) {
-        // Scale by the side that needs more, so the picture covers the drawn
-        // rectangle even when drawn at another aspect.
-        if (static_cast<float>(j.width) / src.size.width >= static_cast<float>(j.height) / src.size.height)
-            j.height = 0;
-        else
-            j.width = 0;
-        j.layout = svgLayout(src.size, j.width, j.height);
+    j.cost = src.pixels;
+    if (src.svg) {
+        // Scaled by the side that needs more, so the picture covers the
+        // drawn rectangle even when drawn at another aspect, within a box no
+        // raster may pass on either side.
+        const RasterBox box = rasterBox(src.size, key.width, key.height);
+        j.width = box.width;
+        j.height = box.height;
+        j.capped = box.capped;
+        j.cost = static_cast<long long>(box.width) * box.height;
+        if (src.size.width > 0.0f && src.size.height > 0.0f) {
+            j.layout = svgLayout(src.size, box.byWidth ? box.along : 0, box.byWidth ? 0 : box.along);
+            j.cost = std::min(j.cost, static_cast<long long>(j.layout.width) * j.layout.height);
+        }
     }
     return j;
 }
 
 void SpriteCache::rasterise(std::span<Job> jobs) {
     if (threads_ <= 1) {
-        for (Job& j : jobs) j.surface = frontend::rasterise(j.source->bytes, j.source->svg, j.width, j.height, j.error);
+        for (Job& j : jobs) {
+            try {
+                j.surface = frontend::rasterise(j.source->bytes, j.source->svg, j.width, j.height, j.error);
+            } catch (const std::bad_alloc&) {
+                j.error = "out of memory";
+            }
+        }
         return;
     }
     // Tasks: whole pictures, and the bands of large ones, biggest first.
@@ -199,12 +266,16 @@ void SpriteCache::rasterise(std::span<Job> jobs) {
     runJobs(tasks.size(), threads_, [&](std::size_t t) {
         Task& task = tasks[t];
         Job& j = jobs[task.job];
-        if (task.length == 0) {
-            j.surface = frontend::rasterise(j.source->bytes, j.source->svg, j.width, j.height, task.error);
-        } else {
-            const Piece done = rasterisePiece(j.source->bytes, j.source->size, j.layout, task.start, task.length,
-                                              j.surface, task.error);
-            task.mismatch = done == Piece::Mismatch;
+        try {
+            if (task.length == 0) {
+                j.surface = frontend::rasterise(j.source->bytes, j.source->svg, j.width, j.height, task.error);
+            } else {
+                const Piece done = rasterisePiece(j.source->bytes, j.source->size, j.layout, task.start, task.length,
+                                                  j.surface, task.error);
+                task.mismatch = done == Piece::Mismatch;
+            }
+        } catch (const std::bad_alloc&) {
+            task.error = "out of memory";
         }
     });
     // A picture whose pieces the SVG library laid out otherwise than its own
@@ -223,7 +294,12 @@ void SpriteCache::rasterise(std::span<Job> jobs) {
         Job& j = jobs[whole[w]];
         if (!j.error.empty()) return;
         SDL_FreeSurface(j.surface);
-        j.surface = frontend::rasterise(j.source->bytes, true, j.width, j.height, j.error);
+        j.surface = nullptr;
+        try {
+            j.surface = frontend::rasterise(j.source->bytes, true, j.width, j.height, j.error);
+        } catch (const std::bad_alloc&) {
+            j.error = "out of memory";
+        }
     });
 }
 
@@ -235,8 +311,20 @@ SpriteCache::Entry* SpriteCache::upload(Job& j) {
         return nullptr;
     }
     ++rasterisations_;
-    SDL_Texture* texture = textureFrom(renderer_, j.surface);
     const int w = j.surface->w, h = j.surface->h;
+    // Larger than a raster may be, or made as large as its box allows (the
+    // library read a larger size than its tag says): said once.
+    const bool filled =
+        j.source->svg && j.layout.width > 0 &&
+        (j.layout.byWidth ? h >= j.height && j.layout.height < j.height : w >= j.width && j.layout.width < j.width);
+    if (j.capped || filled)
+        notices_.once("sprite-size:" + sprite->name,
+                      "the sprite " + sprite->path.string() + " drawn at " + std::to_string(j.key.width) + "x" +
+                          std::to_string(j.key.height) + " is larger than a picture may be rasterised (" +
+                          std::to_string(PictureBudget::kSide) + " pixels a side, " +
+                          std::to_string(PictureBudget::kPixels) + " in all): it is drawn from " + std::to_string(w) +
+                          "x" + std::to_string(h));
+    SDL_Texture* texture = textureFrom(renderer_, j.surface);
     SDL_FreeSurface(j.surface);
     j.surface = nullptr;
     if (texture == nullptr) {
@@ -267,7 +355,9 @@ SpriteCache::Picture SpriteCache::picture(engine::Sprite sprite, float width, fl
     if (auto it = textures_.find(key); it != textures_.end()) {
         e = &it->second;
     } else {
+        if (std::find(deferred_.begin(), deferred_.end(), key) != deferred_.end()) return {};  // a later frame
         Job j = job(key, src);
+        if (!withinFrame(key, j.cost)) return {};
         rasterise(std::span<Job>(&j, 1));
         e = upload(j);
         if (e == nullptr) return {};
@@ -277,6 +367,18 @@ SpriteCache::Picture SpriteCache::picture(engine::Sprite sprite, float width, fl
 }
 
 void SpriteCache::prepare(std::span<const Request> requests) {
+    try {
+        prepareJobs(requests);
+    } catch (const std::bad_alloc&) {
+        // Nothing is made this frame; what is missing is drawn as it comes.
+        for (Job& j : jobs_)
+            if (j.surface != nullptr) SDL_FreeSurface(j.surface);
+        jobs_.clear();
+        notices_.once("sprites:memory", "out of memory making this frame's pictures: some are not drawn");
+    }
+}
+
+void SpriteCache::prepareJobs(std::span<const Request> requests) {
     jobs_.clear();
     for (const Request& r : requests) {
         if (r.sprite == nullptr) continue;
@@ -286,7 +388,9 @@ void SpriteCache::prepare(std::span<const Request> requests) {
         const Key key = choose(r.sprite, src, r.width, r.height, r.user, steady);
         if (textures_.find(key) != textures_.end()) continue;
         if (std::any_of(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.key == key; })) continue;
-        jobs_.push_back(job(key, src));
+        if (std::find(deferred_.begin(), deferred_.end(), key) != deferred_.end()) continue;
+        Job j = job(key, src);
+        if (withinFrame(key, j.cost)) jobs_.push_back(std::move(j));
     }
     if (jobs_.empty()) return;
     rasterise(jobs_);
@@ -296,6 +400,8 @@ void SpriteCache::prepare(std::span<const Request> requests) {
 
 void SpriteCache::endFrame() {
     ++frame_;
+    framePixels_ = 0;
+    deferred_.clear();
     if (frame_ % 60 != 0) return;
     for (auto it = users_.begin(); it != users_.end();) {
         if (frame_ - it->second.last > kKeepFrames)

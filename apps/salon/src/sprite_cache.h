@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/assets.h"
+#include "picture_budget.h"
 #include "svg_raster.h"
 
 namespace frontend {
@@ -84,7 +85,7 @@ public:
     // The bucket a drawn size is rasterised at: the smallest of 16 * 2^(k/4)
     // (rounded up) that holds it, at most kMaxPixels.
     static int bucket(float pixels);
-    static constexpr int kMaxPixels = 4096;
+    static constexpr int kMaxPixels = PictureBudget::kSide;
     static constexpr std::uint64_t kKeepFrames = 600;
     static constexpr std::uint64_t kSettleFrames = 8;
     // An SVG of at least this many pixels is cut into bands for the workers.
@@ -122,6 +123,7 @@ private:
         // Whether the SVG library sizes it as `size` says, so that it may be
         // cut into bands: found out the first time it would be.
         enum class Cut { Unknown, Yes, No } cut = Cut::Unknown;
+        long long pixels = 0;  // a PNG's, from its header
         std::string bytes;
     };
     // What one object last asked for, and what it was given this frame.
@@ -139,13 +141,21 @@ private:
         int width = 0;  // as asked of the rasteriser (one of them 0 for an SVG)
         int height = 0;
         SvgLayout layout;
+        bool capped = false;  // larger than a raster may be: asked for smaller
+        long long cost = 0;   // the most pixels its raster may have
         SDL_Surface* surface = nullptr;
         std::string error;
     };
     Source& source(engine::Sprite sprite);
+    // Reads the sprite's file within the budget; false with `why` set.
+    static bool read(engine::Sprite sprite, Source& src, std::string& why);
+    // Whether a raster of `cost` pixels still fits this frame's budget (the
+    // first always does); counted when it does.
+    bool withinFrame(const Key& key, long long cost);
     // The texture `user` draws now: decided once a frame per size asked.
     Key choose(engine::Sprite sprite, const Source& src, float width, float height, const void* user, bool& steady);
     Job job(const Key& key, Source& src) const;
+    void prepareJobs(std::span<const Request> requests);
     void rasterise(std::span<Job> jobs);
     Entry* upload(Job& job);
     SDL_Texture* forTint(Entry& entry, SDL_Color mod);
@@ -159,6 +169,8 @@ private:
     std::unordered_map<engine::Sprite, Source> sources_;
     std::unordered_map<const void*, User> users_;
     std::vector<Job> jobs_;
+    long long framePixels_ = 0;  // rasterised for this frame so far
+    std::vector<Key> deferred_;  // past this frame's budget: made in a later frame
     std::uint64_t frame_ = 1;
     std::uint64_t rasterisations_ = 0;
 };
