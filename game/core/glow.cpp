@@ -1,6 +1,13 @@
 #include "game/glow.h"
 
+#include "engine/object.h"
+
 namespace game {
+
+void setGlowShown(engine::GameObject& glow, bool shown) {
+    glow.get<engine::SpriteRenderer>().enabled = shown;
+    glow.getBehaviour<Orvel_Glow_ForSprite>().setEnabled(shown);
+}
 
 const engine::BehaviourClass& Orvel_GlowEffect::describe() {
     static const engine::BehaviourClass cls = describeAs<Orvel_GlowEffect>("Orvel_GlowEffect");

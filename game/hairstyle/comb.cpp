@@ -35,12 +35,10 @@ namespace {
 using GM = GameManager;
 
 const std::array<DotSensorMember, 4> kSensors{{
-    {1, "dot_tag1", "dotstag1", &GM::dotchk1, "hairstylescene1", "chk1", "chk2", "chk3", "chk4"},
-    {2, "dot_tag2", "dotstag2", &GM::dotchk2, "hairstylescene2", "scene2chk1", "scene2chk2", "scene2chk3",
-     "scene2chk4"},
-    {3, "dot_tag3", "dotstag3", &GM::dotchk3, "hairstylescene3", "scene3chk1", "scene3chk2", "scene3chk3",
-     "scene3chk4"},
-    {4, "dot_tag4", "dotstag4", &GM::dotchk4, "hairstylescene4", "scenechk1", "scenechk2", "scenechk3", "scenechk4"},
+    {1, "dot_tag1", "dotstag1", &GM::dotchk1, "chk1", "chk2", "chk3", "chk4"},
+    {2, "dot_tag2", "dotstag2", &GM::dotchk2, "scene2chk1", "scene2chk2", "scene2chk3", "scene2chk4"},
+    {3, "dot_tag3", "dotstag3", &GM::dotchk3, "scene3chk1", "scene3chk2", "scene3chk3", "scene3chk4"},
+    {4, "dot_tag4", "dotstag4", &GM::dotchk4, "scenechk1", "scenechk2", "scenechk3", "scenechk4"},
 }};
 
 }  // namespace
@@ -73,7 +71,7 @@ void DotSensor::onTriggerEnter(engine::BoxCollider& other) {
     // Back to 0 before the step begins, so a scene that cannot begin it
     // (its script missing) does not leave the count stuck past 3.
     touched = 0;
-    beginStep(world().get(member_->sceneObject));
+    ThirdDotEvent.raise();
 }
 
 const engine::BehaviourClass& dot1collider::describe() {

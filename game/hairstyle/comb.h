@@ -53,26 +53,27 @@ public:
 // What tells the four guide-dot sensors apart.
 struct DotSensorMember {
     int scene = 1;
-    std::string_view combTag;      // the tag of the comb the sensor sits on
-    std::string_view dotTag;       // the tag of its guide dots
-    int GameManager::*counter;     // dots touched in the current stroke
-    std::string_view sceneObject;  // the object carrying the scene script
+    std::string_view combTag;   // the tag of the comb the sensor sits on
+    std::string_view dotTag;    // the tag of its guide dots
+    int GameManager::*counter;  // dots touched in the current stroke
     std::string_view logStart, logContact, logMatch, logThird;
 };
 
 const DotSensorMember& dotSensorMember(int scene);
 
 // The guide-dot sensor on a comb: every dot of its scene that the comb
-// touches shows its picture and counts once; the third ends the stroke.
+// touches shows its picture and counts once; the third ends the stroke and
+// raises ThirdDotEvent, to which the scene's script subscribes (dot1fun).
 class DotSensor : public engine::Behaviour {
 public:
+    NotificationList ThirdDotEvent;
+
+    const DotSensorMember& member() const { return *member_; }
     void start() override;
     void onTriggerEnter(engine::BoxCollider& other) override;
 
 protected:
     explicit DotSensor(const DotSensorMember& member) : member_(&member) {}
-    // Calls dot1fun of the scene's own script on that object.
-    virtual void beginStep(engine::GameObject& sceneObject) const = 0;
 
 private:
     const DotSensorMember* member_;
@@ -83,9 +84,6 @@ class DotSensorOf : public DotSensor {
 public:
     DotSensorOf() : DotSensor(dotSensorMember(Scene::kMember)) {}
     const engine::BehaviourClass* behaviourClass() const override { return &Derived::describe(); }
-
-protected:
-    void beginStep(engine::GameObject& sceneObject) const override { sceneObject.getBehaviour<Scene>().dot1fun(); }
 };
 
 class dot1collider final : public DotSensorOf<dot1collider, HairStyleScene1> {

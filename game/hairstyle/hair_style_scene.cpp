@@ -10,6 +10,7 @@
 #include "game/effects.h"
 #include "game/list_index.h"
 #include "game/tweens.h"
+#include "hairstyle/comb.h"
 #include "hairstyle/step_tables.h"
 
 namespace game::hairstyle {
@@ -155,6 +156,23 @@ const engine::BehaviourClass& HairStyleScene4::describe() {
 // --- the scene -----------------------------------------------------------------
 
 int HairStyleSceneBase::steps() const { return stepTable(member_->scene).steps(); }
+
+void HairStyleSceneBase::awake() {
+    int combs = 0;
+    for (const engine::Ref<engine::GameObject>& guide : arrows) {
+        engine::GameObject* g = guide.get();
+        if (g == nullptr) continue;
+        for (engine::GameObject* part : g->children())
+            if (DotSensor* sensor = part->findBehaviour<DotSensor>();
+                sensor && sensor->member().scene == member_->scene) {
+                connect(sensor->ThirdDotEvent, *this, &HairStyleSceneBase::dot1fun);
+                ++combs;
+            }
+    }
+    if (combs == 0)
+        log().error(std::string(behaviourClass()->typeName) +
+                    ": no step guide has a comb with this scene's guide-dot sensor; no step can begin");
+}
 
 // Step 1 of the start, after the common part: the step counter from 0, the
 // clip and next buttons rock (both still hidden).

@@ -84,6 +84,10 @@ public:
     engine::Sequence movefunc();
     engine::Sequence levelchng();
 
+    // Subscribes dot1fun to the guide-dot sensors of this scene's combs (one
+    // a step guide, a child of it).
+    void awake() override;
+
 protected:
     HairStyleSceneBase(const SceneFlow& flow, const HairStyleMember& member) : SceneScript(flow), member_(&member) {}
 

@@ -1,34 +1,23 @@
 #pragma once
 
-#include "engine/behaviour.h"
+// The drag behaviour of the five make-up tools: the shared tool drag
+// (ToolDrag) run by the make-up's rows (paint_table.h), found by the name of
+// the tool's object. While held, the tool is lifted (drawn a little larger)
+// and follows the pointer; every frame over a side's paint area with that
+// side's flag set, the side's overlay becomes 0.1 more opaque. A finished
+// tool flies off to its rest position, no longer reacts to the pointer and
+// raises FinishedEvent (the scene hands on).
+
 #include "engine/registry.h"
-#include "game/drag_pattern.h"
+#include "game/tool_drag.h"
 
 namespace game::makeup {
 
-struct ToolRow;
-
-// The drag behaviour of the five make-up tools; it knows its tool by the
-// name of its object (the table in makeup/paint_table.h). While held, the
-// tool follows the pointer (DragPattern); every frame over a side's paint
-// area with that side's flag set, the side's overlay becomes 0.1 more opaque.
-// A finished tool flies off to its rest position and no longer reacts to the
-// pointer. A held tool is lifted (drawn a little larger) until it is let go.
-class Dragmakeup final : public DragPattern {
+class Dragmakeup final : public ToolDrag {
 public:
+    Dragmakeup();
     static const engine::BehaviourClass& describe();
     const engine::BehaviourClass* behaviourClass() const override { return &describe(); }
-
-    static constexpr float kLift = 1.12f;
-
-protected:
-    void pressed() override;
-    void dragged() override;
-    void released() override;
-
-private:
-    void paint(const ToolRow& row);
-    void finish(const ToolRow& row);
 };
 
 }  // namespace game::makeup

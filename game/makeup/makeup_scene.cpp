@@ -10,6 +10,7 @@
 #include "game/game_manager.h"
 #include "game/list_index.h"
 #include "game/tweens.h"
+#include "makeup/dragmakeup.h"
 
 namespace game::makeup {
 
@@ -179,6 +180,31 @@ const engine::BehaviourClass& MakeupScene::describe() {
                                                   .sequence("levelchng2", &M::levelchng2)
                                                   .build();
     return cls;
+}
+
+namespace {
+
+// The tool a painted category finishes with, and its hand-on.
+struct HandOnRow {
+    engine::Ref<engine::GameObject> MakeupScene::*tool;
+    std::string_view field;
+    void (MakeupScene::*handOn)();
+};
+constexpr std::array<HandOnRow, 4> kHandOns{{{&M::brushes, "brushes", &M::btnscale3},
+                                             {&M::shades, "shades", &M::btnscale4},
+                                             {&M::linerss, "linerss", &M::btnscale5},
+                                             {&M::maskarss, "maskarss", &M::btnscale6}}};
+
+}  // namespace
+
+void MakeupScene::awake() {
+    for (const HandOnRow& row : kHandOns) {
+        engine::GameObject* tool = (this->*row.tool).get();
+        if (Dragmakeup* drag = tool != nullptr ? tool->findBehaviour<Dragmakeup>() : nullptr)
+            connect(drag->FinishedEvent, *this, row.handOn);
+        else
+            log().error("MakeupScene: " + std::string(row.field) + " has no Dragmakeup; its category cannot hand on");
+    }
 }
 
 // Step 1, after the common part: only the lens button is enabled, and it

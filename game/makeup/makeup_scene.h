@@ -86,8 +86,8 @@ public:
     void maskra_btn1(int index);
     void lip_btn1(int index);
 
-    // Hand-on after a painted category (called by Dragmakeup): the sparkle,
-    // then the next category's button pulses and is enabled.
+    // Hand-on after a painted category (its tool's FinishedEvent): the
+    // sparkle, then the next category's button pulses and is enabled.
     void btnscale3();
     void btnscale4();
     void btnscale5();
@@ -107,6 +107,9 @@ public:
     static constexpr float kGridOpenX = 249.0f;
     static constexpr float kGridOutX = 479.0f;
     static constexpr engine::Vec2 kGridParked{402.0f, 86.0f};
+
+    // Subscribes the hand-ons to the painting tools' FinishedEvent.
+    void awake() override;
 
 protected:
     void setUp() override;

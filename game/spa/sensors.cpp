@@ -4,7 +4,6 @@
 #include "game/effects.h"
 #include "game/game_manager.h"
 #include "spa/drag.h"
-#include "spa/spa_effects.h"
 #include "spa/spa_scene.h"
 
 namespace game::spa {
@@ -50,7 +49,7 @@ void Bottlecollider::onTriggerEnter(engine::BoxCollider& other) {
     gm.wateralpha = false;
     object().removeBehaviour<Drag>();
     object().get<engine::BoxCollider>().enabled = false;
-    spaScene(w).bottlemove();
+    DoneEvent.raise();
     stopSound(w, "Spray_snd");
 }
 
@@ -80,7 +79,7 @@ void shampocollider::onTriggerEnter(engine::BoxCollider& other) {
         if (spriteAlpha(w.get(dollop)) > 0.0f) return;
     object().removeBehaviour<Drag>();
     stopSound(w, "shampoobubbles_snd");
-    spaScene(w).move2();
+    DoneEvent.raise();
     object().get<engine::BoxCollider>().enabled = false;
 }
 
@@ -107,7 +106,7 @@ void showerparticlecollision::onParticleCollision(engine::GameObject& other) {
     countFinished(w, gm.buble_remove, other.get<engine::BoxCollider>(), "shower_snd");
     object().removeBehaviour<Drag>();
     if (gm.buble_remove != kBubbles) return;
-    spaScene(w).shower_move();
+    DoneEvent.raise();
     stopSound(w, "shower_snd");
 }
 

@@ -5,7 +5,8 @@
 // a step (tint reset to white, alpha not clamped); a finished mark is counted
 // in a counter of the GameManager (reset when the sensor starts) and its
 // collider disabled, so it counts once; the contact that makes the counter
-// exactly equal to the threshold closes the station through the spa scene.
+// exactly equal to the threshold closes the station: the sensor raises its
+// DoneEvent, which the spa scene subscribes to.
 //
 //   sensor                   on (own tag)             partner's tag  step   finished at  counter       threshold  calls
 //   Bottlecollider           water bottle (bottle_tag)  water_mask   +0.5   alpha >= 1   waterdrops    18 bottlemove
@@ -20,6 +21,7 @@
 #include "engine/behaviour.h"
 #include "engine/components.h"
 #include "engine/registry.h"
+#include "game/drag_pattern.h"
 
 namespace game::spa {
 
@@ -29,10 +31,11 @@ public:
     static constexpr int kMarks = 18;
     static constexpr float kStep = 0.5f;
 
+    // The station is done (the spa scene: bottlemove, move2, shower_move).
+    NotificationList DoneEvent;
+
     void start() override;
     void onTriggerEnter(engine::BoxCollider& other) override;
-
-private:
 };
 
 class shampocollider final : public engine::ScriptBehaviour<shampocollider> {
@@ -42,10 +45,11 @@ public:
     static constexpr float kStep = 0.5f;
     static constexpr float kShampooStep = -0.5f;
 
+    // The station is done (the spa scene: bottlemove, move2, shower_move).
+    NotificationList DoneEvent;
+
     void start() override;
     void onTriggerEnter(engine::BoxCollider& other) override;
-
-private:
 };
 
 class showerparticlecollision final : public engine::ScriptBehaviour<showerparticlecollision> {
@@ -55,10 +59,11 @@ public:
     static constexpr float kStep = -0.05f;
     static constexpr float kWetStep = 0.05f;
 
+    // The station is done (the spa scene: bottlemove, move2, shower_move).
+    NotificationList DoneEvent;
+
     void start() override;
     void onParticleCollision(engine::GameObject& other) override;
-
-private:
 };
 
 }  // namespace game::spa

@@ -7,10 +7,11 @@
 #include "engine/world.h"
 #include "game/effects.h"
 #include "game/game_manager.h"
+#include "game/glow.h"
 #include "game/list_index.h"
 #include "game/tweens.h"
 #include "spa/drag.h"
-#include "spa/spa_effects.h"
+#include "spa/sensors.h"
 
 namespace game::spa {
 
@@ -54,6 +55,35 @@ const engine::BehaviourClass& SpaScene::describe() {
     return cls;
 }
 
+namespace {
+
+// The behaviour B on the object, or nullptr with one error line: a station
+// whose tool or sensor is missing cannot close.
+template <class B>
+B* partOf(engine::Behaviour& scene, engine::GameObject* o, std::string_view name) {
+    B* b = o != nullptr ? o->findBehaviour<B>() : nullptr;
+    if (b == nullptr)
+        scene.log().error("SpaScene: no " + std::string(B::describe().typeName) + " on " + std::string(name) +
+                          "; its station cannot close");
+    return b;
+}
+template <class B>
+B* partOfScene(engine::Behaviour& scene, std::string_view name) {
+    return partOf<B>(scene, scene.find(name), "an active object named \"" + std::string(name) + "\"");
+}
+
+}  // namespace
+
+void SpaScene::awake() {
+    if (auto* s = partOf<Bottlecollider>(*this, bottle.get(), "the bottle"))
+        connect(s->DoneEvent, *this, &SpaScene::bottlemove);
+    if (auto* d = partOfScene<Drag>(*this, "Shampoo")) connect(d->InZoneEvent, *this, &SpaScene::move1);
+    if (auto* s = partOfScene<shampocollider>(*this, "hand")) connect(s->DoneEvent, *this, &SpaScene::move2);
+    if (auto* s = partOfScene<showerparticlecollision>(*this, "shower_particl"))
+        connect(s->DoneEvent, *this, &SpaScene::shower_move);
+    if (auto* d = partOfScene<Drag>(*this, "Conditioner")) connect(d->InZoneEvent, *this, &SpaScene::condi_move);
+}
+
 // Step 1 of the start, after the common part: the water station is open,
 // the shampoo, the conditioner and the colour button are not; the spa's
 // flags are cleared. The drying flag is cleared here too (it is cleared
@@ -90,7 +120,7 @@ void SpaScene::dryingFade() {
     if (!faded) return;
     log().info("alpha_chkkk");
     gm.waterdropalpha = false;
-    spaScene(w).dry_move();
+    dry_move();
     w.tweens().pause(w.get("dryer"));
 }
 

@@ -13,7 +13,9 @@
 //   drying       the wet drops fade out        dry_move    -> drywork      opens the colour button
 //   colour       colour button, grid, brush    the brush paints "hair1" in (Drag)
 //
-// Every closing sequence plays the success sparkle. The conditioner calls
+// The scene listens to the tools and sensors through their signals,
+// subscribed when it is made (awake). Every closing sequence plays the
+// success sparkle. The conditioner calls
 // condi_move on every drag frame it spends in its zone, and each call starts
 // one more run of partiwork; every run repeats its effects 5 s and 7 s after
 // its own start (that is how the scene is meant to behave).
@@ -73,6 +75,9 @@ public:
 
     // The drying fade's step per frame (not scaled by frame time).
     static constexpr float kFadeStep = 0.1f;
+
+    // Subscribes the stations' signals to the tools and sensors.
+    void awake() override;
 
 protected:
     void setUp() override;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "game/game_manager.h"
+
 namespace game::spa {
 
 namespace {
@@ -25,6 +27,7 @@ constexpr std::array kBottleRelease{showGlow("waterbotleGlow"), show("waterbotle
                                     stop("Spray_snd")};
 // The shampoo bottle.
 constexpr std::array kShampooPress{hideGlow("ShampooGlow"), play("Clik_snd")};
+constexpr std::array kShampooPlaced{hide("indication")};
 constexpr std::array kShampooRelease{showGlow("ShampooGlow"), stop("Water Drop_snd")};
 // The lathering hand.
 constexpr std::array kHandRelease{stop("shampoobubbles_snd")};
@@ -61,6 +64,16 @@ constexpr std::array<std::array<ToolEffect, 1>, 7> kBrushRelease{{{hide("brush1"
                                                                   {hide("brush6")},
                                                                   {hide("brush7")}}};
 
+// The colour brush: armed by a colour (GameManager::colralpha1), it paints
+// "hair1" in over the hair; when it is in, "colochk", it leaves and sparkles.
+constexpr PaintRow kBrushPaint{
+    .first = {.flag = &GameManager::colralpha1, .area = {-2.18f, 2.0f, -4.46f, 3.31f}, .overlay = "hair1"},
+    .step = kBrushPaintStep,
+    .doneLog = "colochk",
+    .rest = {5.04f, -1.7f},
+    .sparkles = true,
+};
+
 constexpr ToolRow brushRow(int k) {
     return {.tool = kBrushPress[k][0].target, .press = kBrushPress[k], .release = kBrushRelease[k]};
 }
@@ -69,8 +82,10 @@ constexpr std::array<ToolRow, 14> kRows{{
     {.tool = "waterbotle", .press = kBottlePress, .release = kBottleRelease},
     {.tool = "Shampoo",
      .press = kShampooPress,
-     .step = DragStep::PlaceShampoo,
+     .step = DragStep::Place,
      .zone = {-1.36f, 1.3f, 1.94f, 3.6f},
+     .placeAt = {-0.52f, 2.94f},
+     .inZone = kShampooPlaced,
      .release = kShampooRelease},
     {.tool = "hand", .release = kHandRelease},
     {.tool = "shower",
@@ -90,7 +105,7 @@ constexpr std::array<ToolRow, 14> kRows{{
      .step = DragStep::Limit,
      .limits = {1.98f, 1.99f, 0.754734f, 0.754734f},
      .release = kDryerRelease},
-    {.tool = "bushes", .step = DragStep::Paint, .zone = {-2.18f, 2.0f, -4.46f, 3.31f}},
+    {.tool = "bushes", .paint = &kBrushPaint},
     brushRow(0),
     brushRow(1),
     brushRow(2),
@@ -103,11 +118,5 @@ constexpr std::array<ToolRow, 14> kRows{{
 }  // namespace
 
 std::span<const ToolRow> toolTable() { return kRows; }
-
-const ToolRow* findTool(std::string_view name) {
-    for (const ToolRow& row : kRows)
-        if (row.tool == name) return &row;
-    return nullptr;
-}
 
 }  // namespace game::spa

@@ -18,11 +18,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/behaviour.h"
+#include "engine/error.h"
+#include "engine/object.h"
 #include "engine/math.h"
 #include "engine/registry.h"
 
@@ -43,6 +46,22 @@ private:
     std::vector<std::pair<Id, std::function<void()>>> callbacks_;
     Id next_ = 1;
 };
+
+// Subscribes `method` of `listener` to `signal`: how a scene script listens
+// to its tools and sensors. A signal raised while the listener is gone
+// (removed, or its object destroyed) or its object inactive is a fault of the
+// scene: it throws ContentError, which the raising callback reports.
+template <class B>
+void connect(NotificationList& signal, B& listener, void (B::*method)()) {
+    signal.subscribe([ref = engine::refTo(listener), method] {
+        B* b = ref.get();
+        if (b == nullptr || b->removed()) throw engine::ContentError("the scene script this signal calls is gone");
+        if (!b->object().activeInHierarchy())
+            throw engine::ContentError(std::string(b->typeName()) + " on \"" + b->object().name() +
+                                       "\" is not active");
+        (b->*method)();
+    });
+}
 
 class DragPattern : public engine::Behaviour {
 public:

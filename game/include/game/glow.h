@@ -68,4 +68,8 @@ public:
     const engine::BehaviourClass* behaviourClass() const override { return &describe(); }
 };
 
+// A glow object: its sprite and its glow pulse (Orvel_Glow_ForSprite), both
+// enabled or both disabled.
+void setGlowShown(engine::GameObject& glow, bool shown);
+
 }  // namespace game
