@@ -73,9 +73,11 @@ void Button::click() {
         try {
             fn();
         } catch (const std::exception& e) {
-            object().world().reportFault(nullptr, "click of button \"" + object().name() + "\"", e.what());
+            const std::string label = "click of button \"" + object().name() + "\"";
+            object().world().reportFault(nullptr, std::string_view(label), e.what());
         } catch (...) {
-            object().world().reportFault(nullptr, "click of button \"" + object().name() + "\"", "unknown exception");
+            const std::string label = "click of button \"" + object().name() + "\"";
+            object().world().reportFault(nullptr, std::string_view(label), "unknown exception");
         }
         listeners_[i].fn = std::move(fn);
     }

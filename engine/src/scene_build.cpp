@@ -144,7 +144,7 @@ void bindClick(Button& button, const ClickDesc& click, GameObject& target, World
             if (cls == nullptr) continue;
             const HandlerInfo* h = cls->handler(handler);
             if (h == nullptr) continue;
-            world.guarded(behaviour, handler, [h, behaviour, arg] { h->call(*behaviour, arg); });
+            world.guarded(behaviour, std::string_view(handler), [h, behaviour, arg] { h->call(*behaviour, arg); });
             return;
         }
         world.log().warning("no behaviour on \"" + t->name() + "\" has the handler \"" + handler + "\"");

@@ -30,7 +30,8 @@ World::World(WorldOptions options)
         for (size_t i = 0; i < observers_.size(); ++i) observers_[i]->onStoreSet(key, value);
     });
     sequences_.setFaultHandler([this](const Behaviour* owner, std::string_view sequence, std::string_view what) {
-        reportFault(owner, "sequence " + std::string(sequence), what);
+        const std::string label = "sequence " + std::string(sequence);
+        reportFault(owner, std::string_view(label), what);
     });
 }
 
@@ -58,7 +59,7 @@ void World::runFrame(double now) {
 
     // 1. input
     joinNewcomers();
-    guardedCall(*this, nullptr, "main-thread task", [this, now] { app_.drain(now); });
+    guardedCall(*this, nullptr, CallbackKind::MainThreadTask, [this, now] { app_.drain(now); });
     // 2. pointer callbacks
     processPointer();
     // 3. starts
@@ -68,7 +69,7 @@ void World::runFrame(double now) {
     // 5. timed sequences
     sequences_.resumeDue();
     // 6. tweens
-    guardedCall(*this, nullptr, "tweens", [this, now] { tweens_->advance(now); });
+    guardedCall(*this, nullptr, CallbackKind::Tweens, [this, now] { tweens_->advance(now); });
     // 7. contacts and particles
     physicsStep();
     deliverContacts();
@@ -105,7 +106,7 @@ void World::runStarts() {
         const GameObject& o = *b->object_;
         if (!o.activeInHierarchy_ || o.destroyRequested_) continue;
         b->started_ = true;
-        guardedCall(*this, b, "start", [b] { b->start(); });
+        guardedCall(*this, b, CallbackKind::Start, [b] { b->start(); });
     }
 }
 
@@ -116,7 +117,7 @@ void World::runUpdates() {
         if (!b->started_ || b->removed_ || !b->enabled_) continue;
         const GameObject& o = *b->object_;
         if (!o.activeInHierarchy_ || o.destroyRequested_) continue;
-        guardedCall(*this, b, "update", [b] { b->update(); });
+        guardedCall(*this, b, CallbackKind::Update, [b] { b->update(); });
     }
 }
 
@@ -295,7 +296,7 @@ void World::onBehaviourAdded(Behaviour& b) {
     GameObject& o = *b.object_;
     if (!o.registered_) {
         b.awoken_ = true;
-        guardedCall(*this, &b, "awake", [&b] { b.awake(); });
+        guardedCall(*this, &b, CallbackKind::Awake, [&b] { b.awake(); });
         return;
     }
     if (o.destroyRequested_) {
@@ -317,7 +318,7 @@ void World::onBehaviourRemoved(Behaviour& b) {
 void World::awaken(Behaviour& b) {
     if (b.awoken_ || b.removed_) return;
     b.awoken_ = true;
-    guardedCall(*this, &b, "awake", [&b] { b.awake(); });
+    guardedCall(*this, &b, CallbackKind::Awake, [&b] { b.awake(); });
 }
 
 // --- scenes --------------------------------------------------------------------------
@@ -430,7 +431,7 @@ void World::sendMessage(GameObject& target, std::string_view method, std::option
         if (cls == nullptr) continue;
         if (const HandlerInfo* h = cls->handler(method)) {
             const int arg = argument.value_or(0);
-            guardedCall(*this, b, h->name, [h, b, arg] { h->call(*b, arg); });
+            guardedCall(*this, b, std::string_view(h->name), [h, b, arg] { h->call(*b, arg); });
             return;
         }
     }
@@ -447,11 +448,11 @@ void World::sendMessage(GameObject& target, std::string_view method, std::option
                  inQuotes(method));
 }
 
-bool World::guarded(const Behaviour* behaviour, std::string_view callback, const std::function<void()>& fn) {
+bool World::guarded(const Behaviour* behaviour, Callback callback, const std::function<void()>& fn) {
     return guardedCall(*this, behaviour, callback, fn);
 }
 
-void World::reportFault(const Behaviour* behaviour, std::string_view callback, std::string_view what) {
+void World::reportFault(const Behaviour* behaviour, Callback callback, std::string_view what) {
     std::string line = "error in scene " + inQuotes(sceneName_) + ": ";
     if (behaviour != nullptr) {
         line += behaviour->typeName();
@@ -459,17 +460,13 @@ void World::reportFault(const Behaviour* behaviour, std::string_view callback, s
         line += behaviour->object_ != nullptr ? inQuotes(behaviour->object_->name()) : std::string("no object");
         line += ", ";
     }
-    line += callback;
+    line += callback.label();
     line += ": ";
     line += what;
-    // The callbacks the engine calls again and again (every frame, every drag
-    // frame, every contact): the same fault of the same behaviour there (the
-    // same content missing each time) is one line, not sixty a second.
-    // Starts, clicks and sequence runs are single events and each is told.
-    static constexpr std::string_view kRecurring[] = {"update", "onPointerDrag", "onTriggerEnter",
-                                                      "onParticleCollision"};
-    if (behaviour != nullptr &&
-        std::find(std::begin(kRecurring), std::end(kRecurring), callback) != std::end(kRecurring)) {
+    // In the callbacks the engine calls again and again, the same fault of
+    // the same behaviour (the same content missing each time) is one line,
+    // not sixty a second.
+    if (behaviour != nullptr && callback.recurs()) {
         auto& seen = behaviour->reportedFaults_;
         if (std::find(seen.begin(), seen.end(), line) != seen.end()) return;
         seen.push_back(line);

@@ -60,7 +60,7 @@ struct World::Index {
 // through World::reportFault and swallowed. A template, so that the per-frame
 // calls build no std::function.
 template <class F>
-bool guardedCall(World& world, const Behaviour* behaviour, std::string_view callback, F&& f) {
+bool guardedCall(World& world, const Behaviour* behaviour, Callback callback, F&& f) {
     try {
         f();
         return true;

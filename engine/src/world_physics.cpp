@@ -123,10 +123,10 @@ void World::deliverContacts() {
             if (b->removed_ || !b->joined_ || !b->enabled_) continue;
             if (ev.collider != nullptr) {
                 BoxCollider* other = ev.collider;
-                guardedCall(*this, b, "onTriggerEnter", [b, other] { b->onTriggerEnter(*other); });
+                guardedCall(*this, b, CallbackKind::TriggerEnter, [b, other] { b->onTriggerEnter(*other); });
             } else {
                 GameObject* other = ev.other;
-                guardedCall(*this, b, "onParticleCollision", [b, other] { b->onParticleCollision(*other); });
+                guardedCall(*this, b, CallbackKind::ParticleCollision, [b, other] { b->onParticleCollision(*other); });
             }
         }
     }

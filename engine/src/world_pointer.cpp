@@ -87,13 +87,13 @@ void World::deliverPointer(GameObject& o, int kind) {
         if (b->removed_ || !b->joined_ || !b->enabled_ || !b->wantsPointer()) continue;
         switch (kind) {
             case kDown:
-                guardedCall(*this, b, "onPointerDown", [b] { b->onPointerDown(); });
+                guardedCall(*this, b, CallbackKind::PointerDown, [b] { b->onPointerDown(); });
                 break;
             case kDrag:
-                guardedCall(*this, b, "onPointerDrag", [b] { b->onPointerDrag(); });
+                guardedCall(*this, b, CallbackKind::PointerDrag, [b] { b->onPointerDrag(); });
                 break;
             default:
-                guardedCall(*this, b, "onPointerUp", [b] { b->onPointerUp(); });
+                guardedCall(*this, b, CallbackKind::PointerUp, [b] { b->onPointerUp(); });
                 break;
         }
     }

@@ -154,6 +154,41 @@ TEST_F(FaultTest, GuardedReportsAndSwallows) {
     EXPECT_EQ(h.log.lines()[1].message, "error in scene \"MainScene\": engine task: unknown exception");
 }
 
+// Every kind's label in the error line and whether the same fault there is
+// written once: the callbacks the engine calls again and again (every frame,
+// every drag frame, every contact) recur; single events do not.
+TEST_F(FaultTest, EachCallbackKindHasItsLabelAndTheRecurringOnesWriteAFaultOnce) {
+    struct Case {
+        Callback callback;
+        std::string label;
+        bool once;
+    };
+    const Case cases[] = {
+        {CallbackKind::Awake, "awake", false},
+        {CallbackKind::Start, "start", false},
+        {CallbackKind::Update, "update", true},
+        {CallbackKind::PointerDown, "onPointerDown", false},
+        {CallbackKind::PointerDrag, "onPointerDrag", true},
+        {CallbackKind::PointerUp, "onPointerUp", false},
+        {CallbackKind::TriggerEnter, "onTriggerEnter", true},
+        {CallbackKind::ParticleCollision, "onParticleCollision", true},
+        {CallbackKind::Tweens, "tweens", false},
+        {CallbackKind::MainThreadTask, "main-thread task", false},
+        {"next_btn", "next_btn", false},
+        {"update", "update", false},  // a handler of that name is a single event
+        {"sequence work1", "sequence work1", false},
+    };
+    for (const Case& c : cases) {
+        const int before = errors();
+        for (int i = 0; i < 3; ++i)
+            h.world.guarded(scene, c.callback, [] { throw ContentError("no active object named \"bar\""); });
+        EXPECT_EQ(errors() - before, c.once ? 1 : 3) << c.label;
+        EXPECT_EQ(lastLine(), "error in scene \"MainScene\": MainScene on \"mainscene\", " + c.label +
+                                  ": no active object named \"bar\"")
+            << c.label;
+    }
+}
+
 TEST_F(FaultTest, AFailingTweenCompletionIsLogged) {
     h.step();
     TweenOptions opts;

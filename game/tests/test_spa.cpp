@@ -449,7 +449,8 @@ TEST(SpaFaults, AMissingWetDropIsOneLineForEachBehaviour) {
     game.frames(181);
     spa::showerparticlecollision& sensor = game.get("shower_particl").getBehaviour<spa::showerparticlecollision>();
     for (int i = 0; i < 5; ++i)
-        game.world().guarded(&sensor, "onParticleCollision", [&] { sensor.onParticleCollision(game.get("buble1")); });
+        game.world().guarded(&sensor, engine::CallbackKind::ParticleCollision,
+                             [&] { sensor.onParticleCollision(game.get("buble1")); });
     GameManager::Instance().waterdropalpha = true;
     game.frames(100);
     std::vector<std::string> errors;

@@ -14,6 +14,7 @@
 #include "engine/app.h"
 #include "engine/assets.h"
 #include "engine/behaviour.h"
+#include "engine/callback.h"
 #include "engine/camera.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -128,10 +129,11 @@ public:
 
     // Runs `fn` as a callback of `behaviour` (or of the engine when null):
     // anything it throws is logged with the scene, the behaviour and the
-    // callback name, and swallowed. Returns false when it threw.
-    bool guarded(const Behaviour* behaviour, std::string_view callback, const std::function<void()>& fn);
-    // The error line for a failed callback; also used by the sequence scheduler.
-    void reportFault(const Behaviour* behaviour, std::string_view callback, std::string_view what);
+    // callback's label, and swallowed. Returns false when it threw.
+    bool guarded(const Behaviour* behaviour, Callback callback, const std::function<void()>& fn);
+    // The error line for a failed callback; also used by the sequence
+    // scheduler. A fault that recurs in a recurring kind is written once.
+    void reportFault(const Behaviour* behaviour, Callback callback, std::string_view what);
 
     // Wakes a behaviour that was added with its fields still to be bound
     // (the loader binds, then calls this).
