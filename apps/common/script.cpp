@@ -7,6 +7,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/number_text.h"
+
 namespace apps {
 
 namespace {
@@ -32,8 +34,8 @@ std::string_view stripComment(std::string_view line) {
 bool parseNumber(std::string_view word, double& out) {
     if (word.empty()) return false;
     const char* end = word.data() + word.size();
-    auto [p, ec] = std::from_chars(word.data(), end, out, std::chars_format::general);
-    return ec == std::errc() && p == end && std::isfinite(out);
+    const char* p = nullptr;
+    return engine::readNumber(word, out, p) && p == end && std::isfinite(out);
 }
 
 bool parseInteger(std::string_view word, long long& out) {

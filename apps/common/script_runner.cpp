@@ -7,6 +7,7 @@
 #include "common/command_line.h"
 #include "common/targets.h"
 #include "common/trace.h"
+#include "engine/number_text.h"
 #include "engine/world.h"
 
 namespace apps {
@@ -15,8 +16,8 @@ namespace {
 
 std::string secondsText(double s) {
     char buf[32];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, s);
-    return std::string(buf, ec == std::errc() ? p : buf);
+    char* end = engine::writeShortest(buf, buf + sizeof buf, s);
+    return std::string(buf, end ? end : buf);
 }
 
 std::string where(const Command& c) {

@@ -9,6 +9,7 @@
 #include "engine/assets.h"
 #include "engine/behaviour.h"
 #include "engine/components.h"
+#include "engine/number_text.h"
 #include "engine/object.h"
 #include "engine/world.h"
 
@@ -190,8 +191,8 @@ void appendNumber(std::string& line, T value) {
         return;
     }
     char buf[32];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    line.append(buf, ec == std::errc() ? p : buf);
+    char* end = engine::writeShortest(buf, buf + sizeof buf, value);
+    line.append(buf, end ? end : buf);
 }
 
 }  // namespace

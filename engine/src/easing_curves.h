@@ -3,11 +3,11 @@
 // The Penner curves, inline for the tween pass (tween.cpp) and applyEase.
 // Private to the engine's sources.
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 
+#include "engine/bit_cast.h"
 #include "engine/easing.h"
 
 namespace engine::detail {
@@ -31,7 +31,7 @@ inline float fastExp2(float x) {
     constexpr float c1 = 0.693147181f, c2 = 0.240226507f, c3 = 0.0555041087f;
     const float r2 = r * r;
     const float p = (1.0f + r * c1) + r2 * (c2 + r * c3);
-    const float scale = std::bit_cast<float>(static_cast<std::uint32_t>((n >> 5) + 127) << 23);
+    const float scale = bitCast<float>(static_cast<std::uint32_t>((n >> 5) + 127) << 23);
     return kExp2Table[n & 31] * scale * p;
 }
 

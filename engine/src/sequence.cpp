@@ -66,14 +66,14 @@ void Sequence::promise_type::operator delete(void* p, std::size_t size) noexcept
 
 Sequence Sequence::promise_type::get_return_object() noexcept { return Sequence(Handle::from_promise(*this)); }
 
-std::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle h) const noexcept {
+coro::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle h) const noexcept {
     promise_type& p = h.promise();
-    if (!p.awaiting) return std::noop_coroutine();  // a run's own sequence: the scheduler sees it done
+    if (!p.awaiting) return coro::noop_coroutine();  // a run's own sequence: the scheduler sees it done
     if (p.run != nullptr) p.run->current = p.awaiting;
     return p.awaiting;
 }
 
-std::coroutine_handle<> Sequence::Awaiter::await_suspend(Handle outer) const noexcept {
+coro::coroutine_handle<> Sequence::Awaiter::await_suspend(Handle outer) const noexcept {
     promise_type& p = inner.promise();
     p.run = outer.promise().run;
     p.awaiting = outer;

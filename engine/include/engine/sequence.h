@@ -1,6 +1,6 @@
 #pragma once
 
-#include <coroutine>
+#include "engine/coroutine.h"
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -38,12 +38,12 @@ struct SequenceRun;
 class Sequence {
 public:
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     // At its end an awaited sequence hands the run back to the one awaiting it.
     struct FinalAwaiter {
         bool await_ready() const noexcept { return false; }
-        std::coroutine_handle<> await_suspend(Handle h) const noexcept;
+        coro::coroutine_handle<> await_suspend(Handle h) const noexcept;
         void await_resume() const noexcept {}
     };
 
@@ -53,7 +53,7 @@ public:
         Handle awaiting{};  // the sequence that awaits this one (none for a run's own)
 
         Sequence get_return_object() noexcept;
-        std::suspend_always initial_suspend() const noexcept { return {}; }
+        coro::suspend_always initial_suspend() const noexcept { return {}; }
         FinalAwaiter final_suspend() const noexcept { return {}; }
         void return_void() const noexcept {}
         void unhandled_exception() noexcept { error = std::current_exception(); }
@@ -82,7 +82,7 @@ public:
     struct Awaiter {
         Handle inner;
         bool await_ready() const noexcept { return !inner || inner.done(); }
-        std::coroutine_handle<> await_suspend(Handle outer) const noexcept;
+        coro::coroutine_handle<> await_suspend(Handle outer) const noexcept;
         void await_resume() const;
     };
     Awaiter operator co_await() const& noexcept { return Awaiter{handle_}; }

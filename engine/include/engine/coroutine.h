@@ -1,0 +1,23 @@
+#pragma once
+
+// The coroutine support the timed sequences use, under one name. Standard
+// libraries that predate C++20's <coroutine> (the one of the browser build)
+// carry the same types in <experimental/coroutine>.
+
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace engine::coro {
+using std::coroutine_handle;
+using std::suspend_always;
+using std::suspend_never;
+using std::noop_coroutine;
+}  // namespace engine::coro
+#else
+#include <experimental/coroutine>
+namespace engine::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+using std::experimental::noop_coroutine;
+}  // namespace engine::coro
+#endif
