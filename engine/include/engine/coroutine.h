@@ -8,16 +8,16 @@
 #include <coroutine>
 namespace engine::coro {
 using std::coroutine_handle;
+using std::noop_coroutine;
 using std::suspend_always;
 using std::suspend_never;
-using std::noop_coroutine;
 }  // namespace engine::coro
 #else
 #include <experimental/coroutine>
 namespace engine::coro {
 using std::experimental::coroutine_handle;
+using std::experimental::noop_coroutine;
 using std::experimental::suspend_always;
 using std::experimental::suspend_never;
-using std::experimental::noop_coroutine;
 }  // namespace engine::coro
 #endif

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/coroutine.h"
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -8,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "engine/coroutine.h"
 
 namespace engine {
 
