@@ -66,19 +66,19 @@ void Sequence::promise_type::operator delete(void* p, std::size_t size) noexcept
 
 Sequence Sequence::promise_type::get_return_object() noexcept { return Sequence(Handle::from_promise(*this)); }
 
-coro::coroutine_handle<> Sequence::FinalAwaiter::await_suspend(Handle h) const noexcept {
+coro::Transfer Sequence::FinalAwaiter::await_suspend(Handle h) const noexcept {
     promise_type& p = h.promise();
-    if (!p.awaiting) return coro::noop_coroutine();  // a run's own sequence: the scheduler sees it done
+    if (!p.awaiting) return coro::transfer(coro::noop_coroutine());  // a run's own sequence: the scheduler sees it done
     if (p.run != nullptr) p.run->current = p.awaiting;
-    return p.awaiting;
+    return coro::transfer(p.awaiting);
 }
 
-coro::coroutine_handle<> Sequence::Awaiter::await_suspend(Handle outer) const noexcept {
+coro::Transfer Sequence::Awaiter::await_suspend(Handle outer) const noexcept {
     promise_type& p = inner.promise();
     p.run = outer.promise().run;
     p.awaiting = outer;
     if (p.run != nullptr) p.run->current = inner;
-    return inner;
+    return coro::transfer(inner);
 }
 
 void Sequence::Awaiter::await_resume() const {

@@ -21,3 +21,19 @@ using std::experimental::suspend_always;
 using std::experimental::suspend_never;
 }  // namespace engine::coro
 #endif
+
+namespace engine::coro {
+// Symmetric transfer (an await_suspend that returns the coroutine to run
+// next) needs tail calls; the browser build's compiler makes them wrongly
+// (arguments passed by value through a this-adjusting call come out
+// clobbered), so there await_suspend resumes the next coroutine itself and
+// returns nothing. Sequences nest a few levels deep at most, so the stack
+// that this takes stays small.
+#if defined(__EMSCRIPTEN__)
+using Transfer = void;
+inline void transfer(coroutine_handle<> next) noexcept { next.resume(); }
+#else
+using Transfer = coroutine_handle<>;
+inline coroutine_handle<> transfer(coroutine_handle<> next) noexcept { return next; }
+#endif
+}  // namespace engine::coro

@@ -43,7 +43,7 @@ public:
     // At its end an awaited sequence hands the run back to the one awaiting it.
     struct FinalAwaiter {
         bool await_ready() const noexcept { return false; }
-        coro::coroutine_handle<> await_suspend(Handle h) const noexcept;
+        coro::Transfer await_suspend(Handle h) const noexcept;
         void await_resume() const noexcept {}
     };
 
@@ -82,7 +82,7 @@ public:
     struct Awaiter {
         Handle inner;
         bool await_ready() const noexcept { return !inner || inner.done(); }
-        coro::coroutine_handle<> await_suspend(Handle outer) const noexcept;
+        coro::Transfer await_suspend(Handle outer) const noexcept;
         void await_resume() const;
     };
     Awaiter operator co_await() const& noexcept { return Awaiter{handle_}; }
