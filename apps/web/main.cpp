@@ -4,6 +4,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -35,6 +36,11 @@ struct WebGame {
     std::uint64_t storeWrites = 0;
     bool storageTold = false;
     bool over = false;
+    // The main thread's work of the last frames (a game frame and its
+    // drawing), in milliseconds, for the benchmarks (salon_frame_work).
+    static constexpr int kSamples = 240;
+    float workMs[kSamples] = {};
+    int samples = 0;
 };
 
 WebGame* game = nullptr;
@@ -53,13 +59,17 @@ void frame() {
     if (g.nextFrame == 0.0 || now - g.nextFrame > kFrameSeconds) g.nextFrame = now;
     g.nextFrame += kFrameSeconds;
 
+    const double workStart = emscripten_get_now();
     const bool going = g.loop->frame();
+    g.workMs[g.samples % WebGame::kSamples] = static_cast<float>(emscripten_get_now() - workStart);
+    if (++g.samples == 1) EM_ASM({ Module.salonFirstFrame(); });
     engine::World& world = g.loop->world();
     if (!g.storageTold) {
         g.storageTold = true;
         if (storageRefused())
-            world.log().warning("store: the browser refuses to keep this page's data (a private window?): "
-                                "the game plays on, and what it stores lasts until the page is closed");
+            world.log().warning(
+                "store: the browser refuses to keep this page's data (a private window?): "
+                "the game plays on, and what it stores lasts until the page is closed");
     }
     const std::uint64_t writes = world.store().writeCount();
     if (writes != g.storeWrites) {
@@ -111,6 +121,25 @@ EMSCRIPTEN_KEEPALIVE const float* salon_close_button() {
     point[0] = rect->x + rect->w / 2;
     point[1] = rect->y + rect->h / 2;
     return point;
+}
+// The main thread's work per frame over the last frames (up to 240):
+// [count, mean, 95th percentile, largest] in milliseconds.
+EMSCRIPTEN_KEEPALIVE const float* salon_frame_work() {
+    static float stats[4];
+    if (!game) return nullptr;
+    const int n = game->samples < WebGame::kSamples ? game->samples : WebGame::kSamples;
+    float sorted[WebGame::kSamples];
+    float sum = 0;
+    for (int i = 0; i < n; ++i) sum += sorted[i] = game->workMs[i];
+    std::sort(sorted, sorted + n);
+    stats[0] = static_cast<float>(n);
+    stats[1] = n > 0 ? sum / static_cast<float>(n) : 0.0f;
+    stats[2] = n > 0 ? sorted[(n * 95) / 100 < n ? (n * 95) / 100 : n - 1] : 0.0f;
+    stats[3] = n > 0 ? sorted[n - 1] : 0.0f;
+    return stats;
+}
+EMSCRIPTEN_KEEPALIVE void salon_frame_work_reset() {
+    if (game) game->samples = 0;
 }
 EMSCRIPTEN_KEEPALIVE int salon_stored(const char* key) {
     return game && !game->over ? game->loop->world().store().get(key) : 0;

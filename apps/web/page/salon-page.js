@@ -74,6 +74,7 @@
       });
     }],
     salonSaveStore: saveStore,
+    salonFirstFrame: () => { window.salonFirstFrameAt = performance.now(); },
     salonStarted: () => {
       running = true;
       showProgress(1, 1);

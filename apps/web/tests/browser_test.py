@@ -35,10 +35,12 @@ class Page:
         self.trace = []
         self.errors = []
         self.console = []
+        self.raw_events = []
         self.b.navigate(f"{base}index.html?{query}")
 
     def pump(self):
         for e in self.b.take_events():
+            self.raw_events.append(e)
             method, p = e.get("method"), e.get("params", {})
             if method == "Runtime.consoleAPICalled":
                 text = " ".join(str(a.get("value", a.get("description", ""))) for a in p.get("args", []))
