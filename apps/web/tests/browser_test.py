@@ -78,6 +78,21 @@ class Page:
         x, y = self.point(name)
         self.b.tap(x, y)
 
+    def settle(self, quiet=1.5, limit=30):
+        """Closes full-screen test adverts until none has been up for `quiet` seconds."""
+        end = time.time() + limit
+        calm = time.time()
+        while time.time() < end:
+            p = self.b.evaluate("window.salonTest && salonTest.closeButton()")
+            if p:
+                self.b.tap(*p)
+                time.sleep(0.3)
+                calm = time.time()
+            elif time.time() - calm >= quiet:
+                return
+            time.sleep(0.1)
+        raise AssertionError(f"adverts still up after {limit} s")
+
     def close_adverts(self, seconds):
         """Taps the close button of every full-screen test advert shown within `seconds`."""
         end = time.time() + seconds
@@ -151,14 +166,13 @@ def journey_unlock(browser, base, shots):
     page = Page(browser, base, "trace=1&ads=fill&seed=1")
     page.wait_scene("MainScene", timeout=60)
     time.sleep(1.0)
+    page.settle()
     page.tap("playbtn")
-    page.close_adverts(3)
     page.wait_scene("SelectionScene")
-    time.sleep(1.5)
+    page.settle()
     page.tap("dressup_btn")
-    page.close_adverts(4)
     page.wait_scene("DressupScene")
-    page.close_adverts(2.5)
+    page.settle()
     page.tap("dressbtn")
     time.sleep(1.3)
     page.tap("dressnext")
