@@ -30,6 +30,17 @@ void SceneScript::showLoadingOverlay() const { loadingOverlay().setActive(true);
 
 void SceneScript::start() { run(opening(), "Start"); }
 
+void SceneScript::leave(std::size_t index) {
+    const Leave& way = flow_->leaves.at(index);
+    run(leaving(way), way.sequence);
+}
+
+engine::Sequence SceneScript::leaving(const Leave& way) {
+    if (way.interstitial) QuillonAds::Show_Interstatial(world());
+    co_await engine::seconds(way.wait);
+    world().loadScene(way.scene);
+}
+
 engine::Sequence SceneScript::opening() {
     engine::World& w = world();
     // Step 1.

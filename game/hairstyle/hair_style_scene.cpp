@@ -61,29 +61,36 @@ const HairStyleMember& hairStyleMember(int scene) {
 
 // --- flow settings -----------------------------------------------------------------
 
+// The next button's way out: an interstitial, 2 s, the activity selection.
+const Leave kLevelChange{.sequence = "levelchng", .scene = "SelectionScene", .interstitial = true};
+
 const SceneFlow HairStyleScene1::kFlow{
     .startAds = {StartAd::BannerTopLeft},
     .voiceLine = "lets_snd",
     .onLoad = {.targets = {{nullptr, "HairSelectionScene"}}},
     .onBack = {.interstitial = true, .target = "HairSelectionScene"},
+    .leaves = {kLevelChange},
 };
 const SceneFlow HairStyleScene2::kFlow{
     .startAds = {StartAd::BannerTopLeft},
     .voiceLine = "lets_snd",
     .onLoad = {.targets = {{nullptr, "HairSelectionScene"}}},
     .onBack = {.target = "HairSelectionScene"},
+    .leaves = {kLevelChange},
 };
 const SceneFlow HairStyleScene3::kFlow{
     .startAds = {StartAd::BannerTopLeft},
     .voiceLine = "lets_snd",
     .onLoad = {.targets = {{nullptr, "SelectionScene"}}},
     .onBack = {.target = "HairSelectionScene"},
+    .leaves = {kLevelChange},
 };
 const SceneFlow HairStyleScene4::kFlow{
     .startAds = {StartAd::BannerTopLeft},
     .voiceLine = "lets_snd",
     .onLoad = {.targets = {{nullptr, "SelectionScene"}}},
     .onBack = {.target = "HairSelectionScene"},
+    .leaves = {kLevelChange},
 };
 
 // --- class descriptions --------------------------------------------------------
@@ -132,8 +139,7 @@ engine::BehaviourClass HairStyleSceneBase::describeAs(const char* typeName) {
     for (int k = 1; k <= steps; ++k) b.sequence("sound" + std::to_string(k), [k](M& m) { return m.sound(k); });
     b.sequence("work1", [](M& m) { return m.work1(); });
     b.sequence("movefunc", [](M& m) { return m.movefunc(); });
-    b.sequence("levelchng", [](M& m) { return m.levelchng(); });
-    return b.build();
+    return describeLeaves(b, Member::kFlow).build();
 }
 
 const engine::BehaviourClass& HairStyleScene1::describe() {
@@ -266,14 +272,8 @@ void HairStyleSceneBase::clip_btn1(int index) {
 }
 
 void HairStyleSceneBase::next_btn() {
-    run(levelchng(), "levelchng");
+    leave();
     clicksnd->play();
-}
-
-engine::Sequence HairStyleSceneBase::levelchng() {
-    QuillonAds::Show_Interstatial(world());
-    co_await engine::seconds(2);
-    world().loadScene("SelectionScene");
 }
 
 }  // namespace game::hairstyle

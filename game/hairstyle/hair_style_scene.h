@@ -76,13 +76,13 @@ public:
     // The next button: leaves for the activity selection.
     void next_btn();
 
-    // The step sound of step k; work1; the clip content's slide; the exit.
+    // The step sound of step k; work1; the clip content's slide. The exit,
+    // levelchng, is the flow settings' leave.
     engine::Sequence sound(int step);
     engine::Sequence work1();
     // Waits for a step's motion, then runs work1 (the run is named "work1").
     engine::Sequence afterMotion(engine::TweenDone motion);
     engine::Sequence movefunc();
-    engine::Sequence levelchng();
 
     // Subscribes dot1fun to the guide-dot sensors of this scene's combs (one
     // a step guide, a child of it).

@@ -117,67 +117,68 @@ const SceneFlow MakeupScene::kFlow{
     .voiceLine = "experience_snd",
     .onLoad = {.targets = {{nullptr, "SelectionScene"}}},
     .onBack = {.target = "SelectionScene"},
+    .leaves = {{.sequence = "levelchng1", .scene = "SelectionScene"},
+               {.sequence = "levelchng2", .scene = "HairSelectionScene", .interstitial = true}},
 };
 
 const engine::BehaviourClass& MakeupScene::describe() {
-    static const engine::BehaviourClass cls = engine::ClassBuilder<MakeupScene>("MakeupScene")
-                                                  .field("lenseChar", &M::lenseChar)
-                                                  .field("blushonChar1", &M::blushonChar1)
-                                                  .field("blushonChar2", &M::blushonChar2)
-                                                  .field("brushUse", &M::brushUse)
-                                                  .field("shadeChar1", &M::shadeChar1)
-                                                  .field("shadeChar2", &M::shadeChar2)
-                                                  .field("shadeUse", &M::shadeUse)
-                                                  .field("hairChar", &M::hairChar)
-                                                  .field("linerChar1", &M::linerChar1)
-                                                  .field("linerChar2", &M::linerChar2)
-                                                  .field("linerUse", &M::linerUse)
-                                                  .field("maskraChar1", &M::maskraChar1)
-                                                  .field("maskraChar2", &M::maskraChar2)
-                                                  .field("maskraUse", &M::maskraUse)
-                                                  .field("lenseCh", &M::lenseCh)
-                                                  .field("blushonCh1", &M::blushonCh1)
-                                                  .field("blushonCh2", &M::blushonCh2)
-                                                  .field("brushes", &M::brushes)
-                                                  .field("shadeCh1", &M::shadeCh1)
-                                                  .field("shadeCh2", &M::shadeCh2)
-                                                  .field("shades", &M::shades)
-                                                  .field("hairCh", &M::hairCh)
-                                                  .field("linerCh1", &M::linerCh1)
-                                                  .field("linerCh2", &M::linerCh2)
-                                                  .field("linerss", &M::linerss)
-                                                  .field("maskraCh1", &M::maskraCh1)
-                                                  .field("maskraCh2", &M::maskraCh2)
-                                                  .field("maskarss", &M::maskarss)
-                                                  .field("lipChar1", &M::lipChar1)
-                                                  .field("lipUse", &M::lipUse)
-                                                  .field("lipCh1", &M::lipCh1)
-                                                  .field("lipsticks", &M::lipsticks)
-                                                  .field("clicksnd", &M::clicksnd)
-                                                  .field("_Grid", &M::_Grid)
-                                                  .handler("lensbtn", &M::lensbtn)
-                                                  .handler("blush_btn", &M::blush_btn)
-                                                  .handler("shade_btn", &M::shade_btn)
-                                                  .handler("hair_btn", &M::hair_btn)
-                                                  .handler("liner_btn", &M::liner_btn)
-                                                  .handler("maskra_btn", &M::maskra_btn)
-                                                  .handler("lip_btn", &M::lip_btn)
-                                                  .handler("lense_btn1", &M::lense_btn1)
-                                                  .handler("blushon_btn1", &M::blushon_btn1)
-                                                  .handler("shade_btn1", &M::shade_btn1)
-                                                  .handler("hair_btn1", &M::hair_btn1)
-                                                  .handler("liner_btn1", &M::liner_btn1)
-                                                  .handler("maskra_btn1", &M::maskra_btn1)
-                                                  .handler("lip_btn1", &M::lip_btn1)
-                                                  .handler("btnscale3", &M::btnscale3)
-                                                  .handler("btnscale4", &M::btnscale4)
-                                                  .handler("btnscale5", &M::btnscale5)
-                                                  .handler("btnscale6", &M::btnscale6)
-                                                  .handler("MoveGrid", &M::MoveGrid)
-                                                  .handler("next_btn", &M::next_btn)
-                                                  .handler("back_btn", &M::back_btn)
-                                                  .sequence("levelchng1", &M::levelchng1)
-                                                  .sequence("levelchng2", &M::levelchng2)
+    static const engine::BehaviourClass cls = describeLeaves(engine::ClassBuilder<MakeupScene>("MakeupScene")
+                                                                 .field("lenseChar", &M::lenseChar)
+                                                                 .field("blushonChar1", &M::blushonChar1)
+                                                                 .field("blushonChar2", &M::blushonChar2)
+                                                                 .field("brushUse", &M::brushUse)
+                                                                 .field("shadeChar1", &M::shadeChar1)
+                                                                 .field("shadeChar2", &M::shadeChar2)
+                                                                 .field("shadeUse", &M::shadeUse)
+                                                                 .field("hairChar", &M::hairChar)
+                                                                 .field("linerChar1", &M::linerChar1)
+                                                                 .field("linerChar2", &M::linerChar2)
+                                                                 .field("linerUse", &M::linerUse)
+                                                                 .field("maskraChar1", &M::maskraChar1)
+                                                                 .field("maskraChar2", &M::maskraChar2)
+                                                                 .field("maskraUse", &M::maskraUse)
+                                                                 .field("lenseCh", &M::lenseCh)
+                                                                 .field("blushonCh1", &M::blushonCh1)
+                                                                 .field("blushonCh2", &M::blushonCh2)
+                                                                 .field("brushes", &M::brushes)
+                                                                 .field("shadeCh1", &M::shadeCh1)
+                                                                 .field("shadeCh2", &M::shadeCh2)
+                                                                 .field("shades", &M::shades)
+                                                                 .field("hairCh", &M::hairCh)
+                                                                 .field("linerCh1", &M::linerCh1)
+                                                                 .field("linerCh2", &M::linerCh2)
+                                                                 .field("linerss", &M::linerss)
+                                                                 .field("maskraCh1", &M::maskraCh1)
+                                                                 .field("maskraCh2", &M::maskraCh2)
+                                                                 .field("maskarss", &M::maskarss)
+                                                                 .field("lipChar1", &M::lipChar1)
+                                                                 .field("lipUse", &M::lipUse)
+                                                                 .field("lipCh1", &M::lipCh1)
+                                                                 .field("lipsticks", &M::lipsticks)
+                                                                 .field("clicksnd", &M::clicksnd)
+                                                                 .field("_Grid", &M::_Grid)
+                                                                 .handler("lensbtn", &M::lensbtn)
+                                                                 .handler("blush_btn", &M::blush_btn)
+                                                                 .handler("shade_btn", &M::shade_btn)
+                                                                 .handler("hair_btn", &M::hair_btn)
+                                                                 .handler("liner_btn", &M::liner_btn)
+                                                                 .handler("maskra_btn", &M::maskra_btn)
+                                                                 .handler("lip_btn", &M::lip_btn)
+                                                                 .handler("lense_btn1", &M::lense_btn1)
+                                                                 .handler("blushon_btn1", &M::blushon_btn1)
+                                                                 .handler("shade_btn1", &M::shade_btn1)
+                                                                 .handler("hair_btn1", &M::hair_btn1)
+                                                                 .handler("liner_btn1", &M::liner_btn1)
+                                                                 .handler("maskra_btn1", &M::maskra_btn1)
+                                                                 .handler("lip_btn1", &M::lip_btn1)
+                                                                 .handler("btnscale3", &M::btnscale3)
+                                                                 .handler("btnscale4", &M::btnscale4)
+                                                                 .handler("btnscale5", &M::btnscale5)
+                                                                 .handler("btnscale6", &M::btnscale6)
+                                                                 .handler("MoveGrid", &M::MoveGrid)
+                                                                 .handler("next_btn", &M::next_btn)
+                                                                 .handler("back_btn", &M::back_btn),
+                                                             kFlow)
                                                   .build();
     return cls;
 }
@@ -321,24 +322,13 @@ void MakeupScene::handOn(std::string_view button) {
 }
 
 void MakeupScene::next_btn() {
-    run(levelchng1(), "levelchng1");
+    leave(0);
     clicksnd->play();
 }
 
 void MakeupScene::back_btn() {
-    run(levelchng2(), "levelchng2");
+    leave(1);
     clicksnd->play();
-}
-
-engine::Sequence MakeupScene::levelchng1() {
-    co_await engine::seconds(2);
-    world().loadScene("SelectionScene");
-}
-
-engine::Sequence MakeupScene::levelchng2() {
-    QuillonAds::Show_Interstatial(world());
-    co_await engine::seconds(2);
-    world().loadScene("HairSelectionScene");
 }
 
 }  // namespace game::makeup

@@ -96,12 +96,11 @@ public:
     // Slides the grid of that index in and the other six out.
     void MoveGrid(int index);
 
+    // Their leaves (flow settings): levelchng1, wait 2 s and load
+    // "SelectionScene"; levelchng2, an interstitial, wait 2 s and load
+    // "HairSelectionScene".
     void next_btn();
     void back_btn();
-    // Wait 2 s; load "SelectionScene".
-    engine::Sequence levelchng1();
-    // An interstitial; wait 2 s; load "HairSelectionScene".
-    engine::Sequence levelchng2();
 
     // Grid positions, in the grids' local coordinates.
     static constexpr float kGridOpenX = 249.0f;

@@ -29,28 +29,29 @@ const SceneFlow SpaScene::kFlow{
     .voiceLine = "its spa time_snd",
     .onLoad = {.interstitial = true, .targets = {{.scene = "SelectionScene"}}},
     .onBack = {.target = "SelectionScene"},
+    .leaves = {{.sequence = "levelchng1", .scene = "SelectionScene"}},
 };
 
 const engine::BehaviourClass& SpaScene::describe() {
-    static const engine::BehaviourClass cls = engine::ClassBuilder<SpaScene>("SpaScene")
-                                                  .field("bottle", &SpaScene::bottle)
-                                                  .field("cond_prt", &SpaScene::cond_prt)
-                                                  .field("clicksnd", &SpaScene::clicksnd)
-                                                  .field("brushUse", &SpaScene::brushUse)
-                                                  .field("hairuse", &SpaScene::hairuse)
-                                                  .field("brushCh1", &SpaScene::brushCh1)
-                                                  .field("hairs", &SpaScene::hairs)
-                                                  .handler("colr_btn", &SpaScene::colr_btn)
-                                                  .handler("colr_btn1", &SpaScene::colr_btn1)
-                                                  .handler("next_btn", &SpaScene::next_btn)
-                                                  .sequence("bottelwork", &SpaScene::bottelwork)
-                                                  .sequence("workshampo", &SpaScene::workshampo)
-                                                  .sequence("showerwork", &SpaScene::showerwork)
-                                                  .sequence("condinrwork", &SpaScene::condinrwork)
-                                                  .sequence("partiwork", &SpaScene::partiwork)
-                                                  .sequence("drywork", &SpaScene::drywork)
-                                                  .sequence("movefunc", &SpaScene::movefunc)
-                                                  .sequence("levelchng1", &SpaScene::levelchng1)
+    static const engine::BehaviourClass cls = describeLeaves(engine::ClassBuilder<SpaScene>("SpaScene")
+                                                                 .field("bottle", &SpaScene::bottle)
+                                                                 .field("cond_prt", &SpaScene::cond_prt)
+                                                                 .field("clicksnd", &SpaScene::clicksnd)
+                                                                 .field("brushUse", &SpaScene::brushUse)
+                                                                 .field("hairuse", &SpaScene::hairuse)
+                                                                 .field("brushCh1", &SpaScene::brushCh1)
+                                                                 .field("hairs", &SpaScene::hairs)
+                                                                 .handler("colr_btn", &SpaScene::colr_btn)
+                                                                 .handler("colr_btn1", &SpaScene::colr_btn1)
+                                                                 .handler("next_btn", &SpaScene::next_btn)
+                                                                 .sequence("bottelwork", &SpaScene::bottelwork)
+                                                                 .sequence("workshampo", &SpaScene::workshampo)
+                                                                 .sequence("showerwork", &SpaScene::showerwork)
+                                                                 .sequence("condinrwork", &SpaScene::condinrwork)
+                                                                 .sequence("partiwork", &SpaScene::partiwork)
+                                                                 .sequence("drywork", &SpaScene::drywork)
+                                                                 .sequence("movefunc", &SpaScene::movefunc),
+                                                             kFlow)
                                                   .build();
     return cls;
 }
@@ -265,13 +266,8 @@ void SpaScene::colr_btn1(int colr_butn) {
 }
 
 void SpaScene::next_btn() {
-    run(levelchng1(), "levelchng1");
+    leave();
     clicksnd->play();
-}
-
-engine::Sequence SpaScene::levelchng1() {
-    co_await engine::seconds(2);
-    world().loadScene("SelectionScene");
 }
 
 }  // namespace game::spa

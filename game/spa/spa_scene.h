@@ -63,7 +63,8 @@ public:
     void next_btn();
 
     // The timed sequences, by name: bottelwork, workshampo, showerwork,
-    // condinrwork, partiwork, drywork, movefunc, levelchng1.
+    // condinrwork, partiwork, drywork, movefunc; and levelchng1 (the flow
+    // settings' leave: wait 2 s, load "SelectionScene").
     engine::Sequence bottelwork();
     engine::Sequence workshampo();
     engine::Sequence showerwork();
@@ -71,7 +72,6 @@ public:
     engine::Sequence partiwork();
     engine::Sequence drywork();
     engine::Sequence movefunc();
-    engine::Sequence levelchng1();
 
     // The drying fade's step per frame (not scaled by frame time).
     static constexpr float kFadeStep = 0.1f;

@@ -18,6 +18,8 @@
 // fields, handlers, own set-up and scene-change sequences (ordinary
 // coroutines). See "How to add a scene" in docs/architecture.md.
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,12 +54,23 @@ struct OnBack {
     std::string_view target;    // then load this; empty: no back-key test (the title)
 };
 
+// A scene-change sequence that waits and loads the next scene directly:
+// an interstitial first or not, the wait, the load. Registered under its
+// name (describeLeaves) and started by SceneScript::leave.
+struct Leave {
+    std::string_view sequence;  // its name ("levelchng1")
+    std::string_view scene;     // the scene it loads
+    bool interstitial = false;  // shown before the wait
+    double wait = 2.0;          // seconds
+};
+
 // A scene script's flow settings. The scene's name is the script's type name.
 struct SceneFlow {
     std::vector<StartAd> startAds;  // step 1 of the start sequence, in order
     std::string_view voiceLine;     // the named object whose audio plays in step 2
     OnLoad onLoad;
     OnBack onBack;
+    std::vector<Leave> leaves{};  // the scene's own ways out, by index
 };
 
 // Base of the scene scripts.
@@ -75,6 +88,19 @@ public:
     // The loading overlay: child index 1 of this script's object.
     engine::GameObject& loadingOverlay() const;
     void showLoadingOverlay() const;
+
+    // Starts the flow settings' leaves[index] (a run under its name).
+    void leave(std::size_t index = 0);
+    // The sequence of a Leave: an interstitial, the wait, the load.
+    engine::Sequence leaving(const Leave& way);
+
+    // Adds the flow settings' leaves to a class description, by their names.
+    template <class T>
+    static engine::ClassBuilder<T>& describeLeaves(engine::ClassBuilder<T>& builder, const SceneFlow& flow) {
+        for (const Leave& way : flow.leaves)
+            builder.sequence(std::string(way.sequence), [&way](T& t) { return t.leaving(way); });
+        return builder;
+    }
     // What the back key does in this scene (its interstitial, then its back
     // target); nothing in a scene whose back key only the exit prompt takes.
     void goBack();
