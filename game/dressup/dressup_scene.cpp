@@ -42,28 +42,20 @@ constexpr std::array<std::string_view, 7> kButtons{"dressbtn",   "hairbtn",  "ea
 // The five accessory choices: which sprite list dresses which picture, and
 // whether the choice also shows the picture (the hair is always shown).
 struct Accessory {
+    std::string_view handler;
     std::string_view listName;
-    std::string_view what;
     std::vector<engine::Sprite> DressupScene::*sprites;
     engine::Ref<engine::GameObject> DressupScene::*picture;
     bool shows;
 };
 constexpr std::size_t kHair = 0, kEarrings = 1, kShoes = 2, kNecklace = 3, kPurse = 4;
 const std::array<Accessory, 5> kAccessories{{
-    {"hairChar", "hair", &DressupScene::hairChar, &DressupScene::hairCha, false},
-    {"earingChar", "earrings", &DressupScene::earingChar, &DressupScene::earingCha, true},
-    {"shoeChar", "shoes", &DressupScene::shoeChar, &DressupScene::shoeCha, true},
-    {"necklasChar", "necklaces", &DressupScene::necklasChar, &DressupScene::necklasCha, true},
-    {"purseChar", "purses", &DressupScene::purseChar, &DressupScene::purseCha, true},
+    {"h_btn1", "hairChar", &DressupScene::hairChar, &DressupScene::hairCha, false},
+    {"E_btn1", "earingChar", &DressupScene::earingChar, &DressupScene::earingCha, true},
+    {"S_btn1", "shoeChar", &DressupScene::shoeChar, &DressupScene::shoeCha, true},
+    {"N_btn1", "necklasChar", &DressupScene::necklasChar, &DressupScene::necklasCha, true},
+    {"P_btn1", "purseChar", &DressupScene::purseChar, &DressupScene::purseCha, true},
 }};
-
-// "index 7 is not in earingChar (6 earrings, 0 to 5)"
-std::string outside(int index, std::string_view list, std::size_t size, std::string_view what, int first) {
-    std::string line = "index " + std::to_string(index) + " is not in " + std::string(list) + " (" +
-                       std::to_string(size) + " " + std::string(what);
-    if (size > 0) line += ", " + std::to_string(first) + " to " + std::to_string(first + static_cast<int>(size) - 1);
-    return line + ")";
-}
 
 }  // namespace
 
@@ -135,8 +127,7 @@ void DressupScene::openCategory(std::size_t category) {
 // Every dress of the first twelve off, the chosen one (counted from 1) on,
 // the sparkle. An index outside the list changes nothing.
 void DressupScene::d_btn1(int d_btn1) {
-    if (!holdsIndex(DressChar, d_btn1, 1))
-        throw engine::ContentError(outside(d_btn1, "DressChar", DressChar.size(), "dresses", 1));
+    if (!choiceInList(*this, "d_btn1", d_btn1, "DressChar", DressChar, 1)) return;
     engine::GameObject& chosen = DressChar[static_cast<std::size_t>(d_btn1 - 1)].checked();
     const std::size_t off = std::min(DressChar.size(), static_cast<std::size_t>(kDresses));
     for (std::size_t i = 0; i < off; ++i)
@@ -156,7 +147,7 @@ void DressupScene::P_btn1(int P_btn1) { chooseAccessory(kPurse, P_btn1); }
 void DressupScene::chooseAccessory(std::size_t accessory, int index) {
     const Accessory& a = kAccessories[accessory];
     const std::vector<engine::Sprite>& sprites = this->*a.sprites;
-    if (!holdsIndex(sprites, index)) throw engine::ContentError(outside(index, a.listName, sprites.size(), a.what, 0));
+    if (!choiceInList(*this, a.handler, index, a.listName, sprites)) return;
     engine::GameObject& picture = (this->*a.picture).checked();
     picture.get<engine::SpriteRenderer>().sprite = sprites[static_cast<std::size_t>(index)];
     if (a.shows) picture.setActive(true);

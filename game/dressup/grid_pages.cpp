@@ -17,9 +17,7 @@ const engine::BehaviourClass& GridPages::describe() {
 }
 
 void GridPages::showPage(int page) {
-    if (!holdsIndex(pages, page))
-        throw engine::ContentError("index " + std::to_string(page) + " is not in pages (" +
-                                   std::to_string(pages.size()) + " pages, from 0)");
+    if (!choiceInList(*this, "showPage", page, "pages", pages)) return;
     clicksnd->play();
     for (std::size_t i = 0; i < pages.size(); ++i)
         if (engine::GameObject* p = pages[i].get()) p->setActive(i == static_cast<std::size_t>(page));

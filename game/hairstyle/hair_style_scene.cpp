@@ -258,13 +258,10 @@ engine::Sequence HairStyleSceneBase::movefunc() {
 
 void HairStyleSceneBase::clip_btn1(int index) {
     // A choice without a picture still lets the child go on.
-    if (holdsIndex(clipChar, index)) {
+    if (choiceInList(*this, "clip_btn1", index, "clipChar", clipChar)) {
         engine::SpriteRenderer& clip = clipCh->get<engine::SpriteRenderer>();
         clip.sprite = clipChar[static_cast<size_t>(index)];
         clip.enabled = true;
-    } else {
-        log().warning("no clip picture for clip " + std::to_string(index) + " (the scene has " +
-                      std::to_string(clipChar.size()) + ")");
     }
     nxt->setActive(true);
     clicksnd->play();

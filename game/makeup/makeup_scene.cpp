@@ -269,7 +269,7 @@ void MakeupScene::MoveGrid(int index) {
     for (engine::GameObject* grid : grids)
         if (grid != nullptr) w.tweens().moveTo(*grid, {kGridOutX, std::nullopt, std::nullopt}, o);
     // The second request on the chosen grid replaces the first: it slides in.
-    if (holdsIndex(grids, index) && grids[index] != nullptr)
+    if (choiceInList(*this, "MoveGrid", index, "_Grid", grids) && grids[index] != nullptr)
         w.tweens().moveTo(*grids[index], {kGridOpenX, std::nullopt, std::nullopt}, o);
 }
 
@@ -277,13 +277,7 @@ void MakeupScene::applyChoice(const ChoiceRow& row, int index) {
     // A choice whose index some list of its category does not hold changes nothing.
     for (const SpriteSet& set : row.sprites) {
         if (set.sprites == nullptr) continue;
-        const std::vector<engine::Sprite>& list = this->*set.sprites;
-        if (!holdsIndex(list, index)) {
-            log().error("MakeupScene: " + std::string(row.handler) + "(" + std::to_string(index) +
-                        "): " + std::string(set.list) + " has " + std::to_string(list.size()) +
-                        " sprites and no entry " + std::to_string(index) + "; the choice is ignored");
-            return;
-        }
+        if (!choiceInList(*this, row.handler, index, set.list, this->*set.sprites)) return;
     }
     engine::World& w = world();
     for (const SpriteSet& set : row.sprites)

@@ -252,10 +252,9 @@ engine::Sequence SpaScene::movefunc() {
 // is a fault of the scene (one error line; nothing changes but the click).
 void SpaScene::colr_btn1(int colr_butn) {
     clicksnd->play();
-    if (!holdsIndex(brushUse, colr_butn) || !holdsIndex(hairuse, colr_butn))
-        throw engine::ContentError(
-            "colr_btn1(" + std::to_string(colr_butn) + "): the colour is outside the sprite lists (brushUse has " +
-            std::to_string(brushUse.size()) + ", hairuse " + std::to_string(hairuse.size()) + ")");
+    if (!choiceInList(*this, "colr_btn1", colr_butn, "brushUse", brushUse) ||
+        !choiceInList(*this, "colr_btn1", colr_butn, "hairuse", hairuse))
+        return;
     const size_t i = static_cast<size_t>(colr_butn);
     brushCh1->get<engine::SpriteRenderer>().sprite = brushUse[i];
     hairs->get<engine::SpriteRenderer>().sprite = hairuse[i];

@@ -222,8 +222,9 @@ TEST_P(DressupOutside, AnIndexOutsideItsListIsOneErrorLineAndChangesNothing) {
     game.send(GetParam().handler, GetParam().index);
     auto errors = game.errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].name, "error in scene \"DressupScene\": DressupScene on \"dressupscene\", " +
-                                  GetParam().handler + ": " + GetParam().message);
+    EXPECT_EQ(errors[0].name, "DressupScene: " + GetParam().handler + "(" + std::to_string(GetParam().index) +
+                                  "): no entry " + std::to_string(GetParam().index) + " in " + GetParam().message +
+                                  "; the choice is ignored");
     EXPECT_EQ(game.activeDresses(), std::vector<std::string>{"dress1"});
     EXPECT_EQ(game.sprite("char_hair"), "dressup/hair1.svg");
     for (const char* hidden : {"char_earrings", "char_shoes", "char_necklace", "char_purse"})
@@ -236,14 +237,13 @@ TEST_P(DressupOutside, AnIndexOutsideItsListIsOneErrorLineAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DressupOutside,
-                         ::testing::Values(Outside{"d_btn1", 0, "index 0 is not in DressChar (12 dresses, 1 to 12)"},
-                                           Outside{"d_btn1", 13, "index 13 is not in DressChar (12 dresses, 1 to 12)"},
-                                           Outside{"h_btn1", 6, "index 6 is not in hairChar (6 hair, 0 to 5)"},
-                                           Outside{"E_btn1", -1, "index -1 is not in earingChar (6 earrings, 0 to 5)"},
-                                           Outside{"S_btn1", 6, "index 6 is not in shoeChar (6 shoes, 0 to 5)"},
-                                           Outside{"N_btn1", 100,
-                                                   "index 100 is not in necklasChar (6 necklaces, 0 to 5)"},
-                                           Outside{"P_btn1", 6, "index 6 is not in purseChar (6 purses, 0 to 5)"}),
+                         ::testing::Values(Outside{"d_btn1", 0, "DressChar (12 entries, 1 to 12)"},
+                                           Outside{"d_btn1", 13, "DressChar (12 entries, 1 to 12)"},
+                                           Outside{"h_btn1", 6, "hairChar (6 entries, 0 to 5)"},
+                                           Outside{"E_btn1", -1, "earingChar (6 entries, 0 to 5)"},
+                                           Outside{"S_btn1", 6, "shoeChar (6 entries, 0 to 5)"},
+                                           Outside{"N_btn1", 100, "necklasChar (6 entries, 0 to 5)"},
+                                           Outside{"P_btn1", 6, "purseChar (6 entries, 0 to 5)"}),
                          [](const ::testing::TestParamInfo<Outside>& info) {
                              return info.param.handler + "_" +
                                     (info.param.index < 0 ? "minus1" : std::to_string(info.param.index));
@@ -262,7 +262,8 @@ TEST(DressupScene, TheDressGridHasTwoPagesOfSix) {
     EXPECT_EQ(game.rec.count("sound", "clicksnd", "play"), 3u);  // the category and both page buttons
     game.world().sendMessage(game.get("dressgrid"), "showPage", 2);
     ASSERT_EQ(game.errors().size(), 1u);
-    EXPECT_NE(game.errors()[0].name.find("showPage: index 2 is not in pages (2 pages, from 0)"), std::string::npos);
+    EXPECT_EQ(game.errors()[0].name,
+              "GridPages: showPage(2): no entry 2 in pages (2 entries, 0 to 1); the choice is ignored");
     EXPECT_NE(game.bound("d_btn1", 1), nullptr);
 }
 

@@ -277,7 +277,13 @@ TEST(HairClips, AClipPutsItsPictureOnTheCharacterAndShowsTheNextButton) {
     // A choice without a picture: the picture stays, the child can go on.
     script.clip_btn1(99);
     EXPECT_EQ(clip.sprite, script.clipChar[3]);
-    EXPECT_EQ(game.rec.count("log", {}, "warning"), 1u);
+    EXPECT_EQ(game.rec.count("log",
+                             "HairStyleScene2: clip_btn1(99): no entry 99 in clipChar (" +
+                                 std::to_string(script.clipChar.size()) + " entries, 0 to " +
+                                 std::to_string(script.clipChar.size() - 1) + "); the choice is ignored",
+                             "error"),
+              1u);
+    EXPECT_TRUE(game.nextButton().activeSelf());
     EXPECT_EQ(game.rec.count("sound", "clicksnd", "play"), 2u);
 }
 

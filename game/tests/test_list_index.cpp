@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "game/list_index.h"
@@ -22,6 +23,25 @@ TEST(ListIndex, FromZeroAndFromOneAtTheEdges) {
                           Case{0, 1, false}, Case{4, 1, false}, Case{INT_MIN, 1, false}, Case{INT_MAX, 1, false}})
         EXPECT_EQ(holdsIndex(three, c.index, c.first), c.held) << c.index << " from " << c.first;
     EXPECT_FALSE(holdsIndex(std::vector<int>{}, 0));
+}
+
+// The one line every activity writes for a choice outside its list.
+TEST(ListIndex, TheLineForAChoiceOutsideItsList) {
+    struct Case {
+        int index;
+        std::size_t size;
+        int first;
+        std::string line;
+    };
+    const Case cases[] = {
+        {7, 6, 0, "DressupScene: E_btn1(7): no entry 7 in earingChar (6 entries, 0 to 5); the choice is ignored"},
+        {-1, 6, 0, "DressupScene: E_btn1(-1): no entry -1 in earingChar (6 entries, 0 to 5); the choice is ignored"},
+        {0, 12, 1, "DressupScene: E_btn1(0): no entry 0 in earingChar (12 entries, 1 to 12); the choice is ignored"},
+        {1, 1, 0, "DressupScene: E_btn1(1): no entry 1 in earingChar (1 entry, 0 to 0); the choice is ignored"},
+        {0, 0, 0, "DressupScene: E_btn1(0): no entry 0 in earingChar (0 entries); the choice is ignored"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(outsideListLine("DressupScene", "E_btn1", c.index, "earingChar", c.size, c.first), c.line);
 }
 
 }  // namespace

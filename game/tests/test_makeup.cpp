@@ -346,8 +346,8 @@ TEST_F(Makeup, AMissingOverlayIsOneErrorLineWhilePaintingGoesOn) {
 TEST_F(Makeup, AChoiceIndexOutsideASpriteListIsIgnoredWithOneErrorLine) {
     script(game).blushon_btn1(4);
     EXPECT_EQ(game.rec.count("log",
-                             "MakeupScene: blushon_btn1(4): brushUse has 4 sprites and no entry 4; the choice "
-                             "is ignored",
+                             "MakeupScene: blushon_btn1(4): no entry 4 in brushUse (4 entries, 0 to 3); the "
+                             "choice is ignored",
                              "error"),
               1u);
     EXPECT_FALSE(GM::Instance().blushalpha1);

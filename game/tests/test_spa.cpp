@@ -470,9 +470,9 @@ TEST_F(Spa, AColourOutsideTheSpriteListsIsOneErrorLineAndChangesNothing) {
         world().sendMessage(game.get("spascene"), "colr_btn1", colour);
         const auto errors = game.rec.of("log", std::nullopt, "error");
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].name, "error in scene \"SpaScene\": SpaScene on \"spascene\", colr_btn1: colr_btn1(" +
+        EXPECT_EQ(errors[0].name, "SpaScene: colr_btn1(" + std::to_string(colour) + "): no entry " +
                                       std::to_string(colour) +
-                                      "): the colour is outside the sprite lists (brushUse has 6, hairuse 6)");
+                                      " in brushUse (6 entries, 0 to 5); the choice is ignored");
         EXPECT_EQ(game.rec.count("sound", "clicksnd", "play"), 1u);
     }
     game.frames(70);
