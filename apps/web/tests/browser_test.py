@@ -9,7 +9,8 @@ Journeys, each in a fresh browser profile:
      water marks by a finger) -> back button -> selection -> dress-up (a dress
      picked); the trace on the console; screenshots;
   2. with ?ads=fill, a reward-locked dress unlocked by its video, then the
-     page reloaded: still unlocked (the store in the browser's storage).
+     page reloaded without a network (the service worker's copy): still
+     unlocked (the store in the browser's storage).
 No console error in any of them. Prints 'N passed, N failed'.
 """
 import json
@@ -186,6 +187,11 @@ def journey_unlock(browser, base, shots):
     time.sleep(1.0)  # the write reaches IndexedDB in the background
     browser.screenshot(os.path.join(shots, "5-unlocked.png"))
 
+    # Reloaded without a network: the offline copy starts the game.
+    assert browser.evaluate("navigator.serviceWorker.ready.then(r => !!r.active)", await_promise=True)
+    browser.call("Network.enable")
+    browser.call("Network.emulateNetworkConditions",
+                 {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
     browser.reload()
     page.trace.clear()
     page.wait_scene("MainScene", timeout=60)
@@ -215,7 +221,7 @@ def main():
     passed = failed = 0
     try:
         for name, journey in (("play: title, spa, back, dress-up", journey_play),
-                              ("unlock survives a reload", journey_unlock)):
+                              ("unlock survives a reload, offline", journey_unlock)):
             started = time.time()
             browser = cdp.Browser(chromium)
             try:
