@@ -10,6 +10,7 @@
 #include "engine/world.h"
 #include "game/ads.h"
 #include "game/effects.h"
+#include "game/grid_deck.h"
 #include "game/list_index.h"
 #include "game/tweens.h"
 
@@ -116,12 +117,11 @@ void DressupScene::pursebtn() { openCategory(5); }
 // the grid is now.
 void DressupScene::openCategory(std::size_t category) {
     clicksnd->play();
-    engine::TweenService& tweens = world().tweens();
-    const engine::TweenOptions move = linearOver(1.0f, true);
+    std::array<engine::GameObject*, kGrids.size()> grids{};
+    for (std::size_t i = 0; i < kGrids.size(); ++i) grids[i] = &get(kGrids[i]);
     const std::optional<float> openY = category == kDressCategory ? std::nullopt : std::optional<float>(kOpenY);
-    tweens.moveTo(get(kGrids[category]), engine::TweenTarget{kOpenX, openY, std::nullopt}, move);
-    for (std::size_t i = 0; i < kGrids.size(); ++i)
-        if (i != category) tweens.moveTo(get(kGrids[i]), engine::TweenTarget::xy(kParkedX, kParkedY), move);
+    showGrid(world(), grids, category, engine::TweenTarget{kOpenX, openY, std::nullopt},
+             engine::TweenTarget::xy(kParkedX, kParkedY));
 }
 
 // Every dress of the first twelve off, the chosen one (counted from 1) on,

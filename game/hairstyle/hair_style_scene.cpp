@@ -8,6 +8,7 @@
 #include "engine/world.h"
 #include "game/ads.h"
 #include "game/effects.h"
+#include "game/grid_deck.h"
 #include "game/list_index.h"
 #include "game/tweens.h"
 #include "hairstyle/comb.h"
@@ -29,8 +30,8 @@ const std::array<HairStyleMember, 4> kMembers{{
 // Named objects every hairstyle scene has.
 constexpr std::string_view kComb = "comb1";
 constexpr std::string_view kArrow = "arrow_1";
-constexpr std::string_view kClipGrid = "clip_grid";
-constexpr std::string_view kContainer = "contanier";
+// The clip grid and its clips.
+constexpr GridSlide kClipGrid{"clip_grid", {0.0f, -436.0f}, "contanier", {3703.0f, -62.0f}};
 
 // A step's glide: 1.7 s, linear; a turn: to z = -360 at 500 degrees a second.
 constexpr float kGlideTime = 1.7f;
@@ -45,10 +46,6 @@ std::string_view soundName(int step) {
         return names;
     }();
     return kNames.at(static_cast<size_t>(step));
-}
-
-void moveLocal(engine::World& world, std::string_view name, float x, float y, float time) {
-    world.tweens().moveTo(world.get(name), engine::TweenTarget::xy(x, y), linearOver(time, true));
 }
 
 }  // namespace
@@ -246,15 +243,12 @@ void HairStyleSceneBase::clip_btn() {
         log().info("btnchk");
     else
         clipbtns->get<engine::Button>().enabled = false;
-    moveLocal(world(), kClipGrid, 0.0f, -436.0f, 1.0f);
+    slideGridIn(world(), kClipGrid);
     run(movefunc(), "movefunc");
     clicksnd->play();
 }
 
-engine::Sequence HairStyleSceneBase::movefunc() {
-    co_await engine::seconds(1);
-    moveLocal(world(), kContainer, 3703.0f, -62.0f, 2.0f);
-}
+engine::Sequence HairStyleSceneBase::movefunc() { return slideContent(world(), kClipGrid); }
 
 void HairStyleSceneBase::clip_btn1(int index) {
     // A choice without a picture still lets the child go on.

@@ -8,6 +8,7 @@
 #include "game/ads.h"
 #include "game/effects.h"
 #include "game/game_manager.h"
+#include "game/grid_deck.h"
 #include "game/list_index.h"
 #include "game/tweens.h"
 #include "makeup/dragmakeup.h"
@@ -265,12 +266,9 @@ void MakeupScene::MoveGrid(int index) {
     log().info("Grid call");
     engine::World& w = world();
     const std::vector<engine::GameObject*> grids = sevenGrids("MoveGrid");
-    const engine::TweenOptions o = linearOver(1.0f, true);
-    for (engine::GameObject* grid : grids)
-        if (grid != nullptr) w.tweens().moveTo(*grid, {kGridOutX, std::nullopt, std::nullopt}, o);
-    // The second request on the chosen grid replaces the first: it slides in.
-    if (choiceInList(*this, "MoveGrid", index, "_Grid", grids) && grids[index] != nullptr)
-        w.tweens().moveTo(*grids[index], {kGridOpenX, std::nullopt, std::nullopt}, o);
+    std::optional<std::size_t> chosen;
+    if (choiceInList(*this, "MoveGrid", index, "_Grid", grids)) chosen = static_cast<std::size_t>(index);
+    showGrid(w, grids, chosen, {kGridOpenX, std::nullopt, std::nullopt}, {kGridOutX, std::nullopt, std::nullopt}, true);
 }
 
 void MakeupScene::applyChoice(const ChoiceRow& row, int index) {
@@ -291,14 +289,8 @@ void MakeupScene::applyChoice(const ChoiceRow& row, int index) {
         if (flag != nullptr) gm.*flag = true;
 
     // Every grid to its parked place, this category's own first.
-    const std::vector<engine::GameObject*> grids = sevenGrids(row.handler);
-    const auto park = [&](engine::GameObject* grid) {
-        if (grid != nullptr)
-            w.tweens().moveTo(*grid, engine::TweenTarget::xy(kGridParked.x, kGridParked.y), linearOver(1.0f, true));
-    };
-    park(grids[row.grid]);
-    for (size_t k = 0; k < grids.size(); ++k)
-        if (static_cast<int>(k) != row.grid) park(grids[k]);
+    const engine::TweenTarget parked = engine::TweenTarget::xy(kGridParked.x, kGridParked.y);
+    showGrid(w, sevenGrids(row.handler), static_cast<std::size_t>(row.grid), parked, parked);
 
     if (row.after == AfterChoice::PulseLiner) {
         pulse(w.get(kLiner.button));

@@ -8,6 +8,7 @@
 #include "game/effects.h"
 #include "game/game_manager.h"
 #include "game/glow.h"
+#include "game/grid_deck.h"
 #include "game/list_index.h"
 #include "game/tweens.h"
 #include "spa/drag.h"
@@ -21,6 +22,9 @@ namespace {
 engine::TweenOptions tipping() { return linearAt(200.0f); }
 
 engine::TweenTarget rotationZ(float z) { return {std::nullopt, std::nullopt, z}; }
+
+// The colour grid and its colours.
+constexpr GridSlide kColourGrid{"hair_grid", {0.0f, -414.0f}, "contanier", {2860.0f, -10.0f}};
 
 }  // namespace
 
@@ -238,14 +242,11 @@ void SpaScene::colr_btn() {
     log().info("btnchk");
     clicksnd->play();
     scaleBack(w.get("colorbtn"));
-    w.tweens().moveTo(w.get("hair_grid"), engine::TweenTarget::xy(0.0f, -414.0f), linearOver(1.0f, true));
+    slideGridIn(w, kColourGrid);
     run(movefunc(), "movefunc");
 }
 
-engine::Sequence SpaScene::movefunc() {
-    co_await engine::seconds(1);
-    world().tweens().moveTo(world().get("contanier"), engine::TweenTarget::xy(2860.0f, -10.0f), linearOver(2.0f, true));
-}
+engine::Sequence SpaScene::movefunc() { return slideContent(world(), kColourGrid); }
 
 // A colour: the brush and the hair take its sprites, the next button
 // shows, the brush comes in armed. A colour index outside the sprite lists
