@@ -137,9 +137,11 @@ TEST(GameTitle, AClickThroughTheLetterboxReachesThePlayButtonAndTheLoadingBarGro
     h.frames(30);
     ASSERT_FALSE(active(h, "loadingpanel"));
     clickOn(h, "playbtn");
-    // playButton: the click sound now, the loading overlay 2 s later.
+    // playButton: the click sound now, the loading overlay 2 s later. The
+    // sound is asked of the game's clock: the device plays it in real time, so
+    // on a busy machine a short click may already have ended there.
     h.frames(2);
-    EXPECT_TRUE(h.platform().audio().playing(*h.world().find("clicksnd")) || !h.platform().audio().available());
+    EXPECT_TRUE(h.world().find("clicksnd")->get<engine::AudioSource>().isPlaying());
     int waited = 0;
     while (!active(h, "loadingpanel") && waited < 200) {
         h.frames(1);
