@@ -1,13 +1,17 @@
 #include "common/script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <limits>
-#include <sstream>
 #include <system_error>
 
 #include "engine/number_text.h"
+#include "engine/short_text.h"
 
 namespace apps {
 
@@ -69,9 +73,10 @@ size_t wordCount(std::string_view s) {
     return n;
 }
 
+// A word of the script as a message echoes it: cut short.
 std::string quoted(std::string_view s) {
     std::string out = "\"";
-    out += s;
+    out += engine::shortText(s);
     out += '"';
     return out;
 }
@@ -321,20 +326,38 @@ bool readScriptFile(const std::filesystem::path& file, Script& script, ScriptErr
                                                               : "the script is not a regular file";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // Read with every read checked: a file that fails while it is read
+    // (/proc/self/mem, a disk error) is an error, not an empty script.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error.line = 0;
         error.message = "cannot read the script file";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error.line = 0;
-        error.message = "cannot read the script file";
-        return false;
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error.line = 0;
+            error.message =
+                std::string("cannot read the script file: it failed while being read (") + std::strerror(errno) + ")";
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        if (text.size() + static_cast<std::size_t>(n) > kMaxScriptBytes) {
+            error.line = 0;
+            error.message =
+                "the script file is more than a script may be (" + std::to_string(kMaxScriptBytes) + " bytes)";
+            ::close(fd);
+            return false;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
     }
-    return parseScript(text.str(), script, error, extras);
+    ::close(fd);
+    return parseScript(text, script, error, extras);
 }
 
 }  // namespace apps

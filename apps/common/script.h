@@ -87,8 +87,11 @@ struct ExtraCommand {
 bool parseScript(std::string_view text, Script& script, ScriptError& error,
                  const std::vector<ExtraCommand>& extras = {});
 
+// The largest script file (the game's playthroughs are tens of kilobytes).
+inline constexpr std::size_t kMaxScriptBytes = 4u << 20;
+
 // Reads and parses a script file, which must be a regular file (a link to
-// one is followed).
+// one is followed) of at most kMaxScriptBytes; a read that fails is an error.
 bool readScriptFile(const std::filesystem::path& file, Script& script, ScriptError& error,
                     const std::vector<ExtraCommand>& extras = {});
 

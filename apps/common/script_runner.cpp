@@ -8,6 +8,7 @@
 #include "common/targets.h"
 #include "common/trace.h"
 #include "engine/number_text.h"
+#include "engine/short_text.h"
 #include "engine/world.h"
 
 namespace apps {
@@ -27,8 +28,8 @@ std::string where(const Command& c) {
 }
 
 std::string limitMessage(const Command& c) {
-    std::string what =
-        c.kind == CommandKind::UntilScene ? "scene " + c.text + " not loaded" : "no log line \"" + c.text + "\"";
+    std::string what = c.kind == CommandKind::UntilScene ? "scene " + engine::shortText(c.text) + " not loaded"
+                                                         : "no log line \"" + engine::shortText(c.text) + "\"";
     return where(c) + ": " + what + " within " + secondsText(c.seconds) + " s";
 }
 

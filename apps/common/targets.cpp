@@ -4,6 +4,7 @@
 
 #include "engine/components.h"
 #include "engine/object.h"
+#include "engine/short_text.h"
 #include "engine/world.h"
 
 namespace apps {
@@ -52,8 +53,9 @@ engine::Vec2 screenPoint(engine::World& world, engine::Vec2 worldPoint) {
 
 std::string describeMissing(const Target& target, bool anyState) {
     if (target.kind == Target::Kind::Name)
-        return std::string(anyState ? "no object named \"" : "no active object named \"") + target.name + "\"";
-    return "no active object has a button bound to " + target.text();
+        return std::string(anyState ? "no object named \"" : "no active object named \"") +
+               engine::shortText(target.name) + "\"";
+    return "no active object has a button bound to " + engine::shortText(target.text());
 }
 
 }  // namespace apps

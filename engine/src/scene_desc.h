@@ -80,6 +80,8 @@ inline constexpr int kMaxDepth = 256;
 // Upper bound on the particles all the pools of one scene may hold together
 // (the sum of every particle system's "max").
 inline constexpr std::int64_t kMaxSceneParticles = 1000000;
+// The largest scene file that is read (the game's largest is about 330 KB).
+inline constexpr std::uintmax_t kMaxSceneFileBytes = 8u << 20;
 
 // Expands `objects` (the top-level array) with its children and repeats.
 // Checks that every object is a JSON object, "children" arrays, "repeat"

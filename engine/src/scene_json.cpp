@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/short_text.h"
+
 namespace engine::scene {
 
 double JsonNode::number() const {
@@ -41,14 +43,7 @@ const JsonNode* JsonNode::find(std::string_view key) const {
     return nullptr;
 }
 
-std::string shortText(std::string_view text) {
-    if (text.size() <= kMaxEchoedBytes) return std::string(text);
-    std::size_t keep = kMaxEchoedBytes - 3;
-    while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
-    std::string out(text.substr(0, keep));
-    out += "...";
-    return out;
-}
+std::string shortText(std::string_view text) { return engine::shortText(text); }
 
 void appendPointer(std::string& path, std::string_view key) {
     path += '/';

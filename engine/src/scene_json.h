@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/short_text.h"
+
 namespace engine::scene {
 
 class JsonNode;
@@ -98,7 +100,7 @@ private:
 
 // Texts echoed in messages are cut to this many bytes: a key of megabytes
 // must not make a message of megabytes.
-inline constexpr std::size_t kMaxEchoedBytes = 60;
+inline constexpr std::size_t kMaxEchoedBytes = engine::kMaxEchoedBytes;
 // `text` itself when short enough, else its first bytes (never half a UTF-8
 // character) and "...", kMaxEchoedBytes in all.
 std::string shortText(std::string_view text);

@@ -131,6 +131,13 @@ std::unique_ptr<PreparedScene> SceneLoader::prepare(std::string_view name, Failu
                 found.outside->string() + ")";
         return nullptr;
     }
+    std::error_code ec;
+    if (const std::uintmax_t bytes = std::filesystem::file_size(file, ec); !ec && bytes > scene::kMaxSceneFileBytes) {
+        failure = Failure::Invalid;
+        error = file.string() + ": is " + std::to_string(bytes) + " bytes, more than a scene file may be (" +
+                std::to_string(scene::kMaxSceneFileBytes) + ")";
+        return nullptr;
+    }
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

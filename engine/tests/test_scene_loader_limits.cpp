@@ -195,3 +195,26 @@ TEST_F(ContentLinks, TheContentAndItsDirectoriesMayBeLinks) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(ContentLinks, ASceneFileHasASizeLimit) {
+    // A scene file of gigabytes was read whole before anything was checked.
+    const auto ofBytes = [](std::size_t bytes) {
+        const std::string bare = R"({"objects": [{"name": "a"}]})";
+        return bare + std::string(bytes - bare.size(), ' ');
+    };
+    std::ofstream(content / "scenes" / "Big.json") << ofBytes(8388609);
+    std::ofstream(content / "scenes" / "Large.json") << ofBytes(8388608);
+    SceneLoader loader(content, registry, assets);
+    SceneProvider::Failure failure = SceneProvider::Failure::None;
+    std::string error;
+    EXPECT_EQ(loader.prepare("Big", failure, error), nullptr);
+    EXPECT_EQ(error, (content / "scenes" / "Big.json").string() +
+                         ": is 8388609 bytes, more than a scene file may be (8388608)");
+    EXPECT_NE(loader.prepare("Large", failure, error), nullptr) << error;
+}
+
+}  // namespace
+}  // namespace engine

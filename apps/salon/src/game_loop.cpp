@@ -10,6 +10,7 @@
 #include "engine/frame_clock.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/short_text.h"
 #include "engine/world.h"
 #include "platform.h"
 
@@ -126,7 +127,7 @@ bool GameLoop::start() {
         ro.extraCommand = [this](const apps::Command& c) -> std::string {
             if (c.word == "close-ad")
                 return ads_.tapCloseButton() ? std::string() : "close-ad: no advert with a close button is shown";
-            if (c.word != "shot") return "unknown command \"" + c.word + "\"";
+            if (c.word != "shot") return "unknown command \"" + engine::shortText(c.word) + "\"";
             std::string err;
             return screenshot(c.text, err) ? std::string() : err;
         };

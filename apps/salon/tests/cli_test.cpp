@@ -146,6 +146,38 @@ TEST(Cli, AScreenshotThatCannotBeWrittenIsAnErrorAndNotSuccess) {
         << r.output;
 }
 
+TEST(Cli, AScriptThatCannotBeReadWholeIsRefusedAndLongWordsAreEchoedShort) {
+    // /proc/self/mem failed while it was read and played as an empty script,
+    // exit 0; a 100 MB unknown word was echoed whole to standard error.
+    TempDir dir;
+    const auto run = [&](const std::filesystem::path& script) {
+        return salon({"--script", script.string(), "--content", fixtureContent().string(), "--scene", "Empty", "--fast",
+                      "--data-dir", (dir.path() / "data").string()});
+    };
+    Outcome r = run("/proc/self/mem");
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_NE(r.output.find("cannot read the script file: it failed while being read (Input/output error)"),
+              std::string::npos)
+        << r.output;
+
+    write(dir.path() / "big.txt", "wait 0.1\n" + std::string(4u << 20, '#'));  // a comment of 4 MiB
+    r = run(dir.path() / "big.txt");
+    EXPECT_EQ(r.code, 2) << r.output.substr(0, 500);
+    EXPECT_NE(r.output.find("the script file is more than a script may be (4194304 bytes)"), std::string::npos)
+        << r.output.substr(0, 500);
+    write(dir.path() / "large.txt", "wait 0.1\n#" + std::string((4u << 20) - 10, '#'));  // 4 MiB exactly
+    ASSERT_EQ(std::filesystem::file_size(dir.path() / "large.txt"), 4u << 20);
+    r = run(dir.path() / "large.txt");
+    EXPECT_EQ(r.code, 0) << r.output.substr(0, 500);
+
+    write(dir.path() / "word.txt", "wait 0.1\n" + std::string(1u << 20, 'x') + "\n");
+    r = run(dir.path() / "word.txt");
+    EXPECT_EQ(r.code, 2) << r.output.substr(0, 500);
+    EXPECT_NE(r.output.find("unknown command \"" + std::string(57, 'x') + "...\""), std::string::npos)
+        << r.output.substr(0, 500);
+    EXPECT_LT(r.output.size(), 1000u);
+}
+
 TEST(Cli, AnUntilLimitPassedExitsWithOne) {
     TempDir dir;
     write(dir.path() / "s.txt", "until-log never said 0.2\n");
