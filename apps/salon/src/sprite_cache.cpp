@@ -1,6 +1,9 @@
 #include "sprite_cache.h"
 
 #include <SDL_image.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -409,14 +412,24 @@ void SpriteCache::endFrame() {
         else
             ++it;
     }
+    long long freed = 0;  // pixels
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (frame_ - it->second.lastUsed > kKeepFrames) {
+            freed += static_cast<long long>(it->second.width) * it->second.height;
             destroy(it->second);
             it = textures_.erase(it);
         } else {
             ++it;
         }
     }
+#ifdef __GLIBC__
+    // After a resize storm the sizes it rasterised go here, but the C
+    // library keeps what they took (much of it in the worker threads' own
+    // arenas) unless asked to give it back.
+    if (freed >= kTrimPixels) malloc_trim(0);
+#else
+    (void)freed;
+#endif
 }
 
 }  // namespace frontend

@@ -88,6 +88,9 @@ public:
     static constexpr int kMaxPixels = PictureBudget::kSide;
     static constexpr std::uint64_t kKeepFrames = 600;
     static constexpr std::uint64_t kSettleFrames = 8;
+    // Textures of at least this many pixels freed at once: the memory is
+    // handed back to the system.
+    static constexpr long long kTrimPixels = 4LL << 20;
     // An SVG of at least this many pixels is cut into bands for the workers.
     static constexpr int kBandPixels = 65536;
 
