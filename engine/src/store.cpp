@@ -34,8 +34,8 @@ constexpr std::string_view kTempPrefix = "store.dat.tmp";
 
 std::uint64_t fnv1a(std::string_view data) {
     std::uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char c : data) {
-        h ^= c;
+    for (const char ch : data) {
+        h ^= static_cast<unsigned char>(ch);
         h *= 0x100000001b3ull;
     }
     return h;

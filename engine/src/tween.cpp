@@ -109,7 +109,7 @@ struct TweenService::Impl {
         running.reserve(32);
     }
 
-    static int index(Kind kind) { return static_cast<int>(kind); }
+    static size_t index(Kind kind) { return static_cast<size_t>(kind); }
     Pool& pool(Kind kind) { return pools[static_cast<size_t>(kind)]; }
 
     static Slots emptySlots() { return {-1, -1, -1, -1}; }
@@ -484,7 +484,7 @@ void TweenService::clear() { impl_->clear(); }
 size_t TweenService::activeCount() const {
     size_t n = 0;
     for (const auto& p : impl_->pools)
-        for (const auto& r : p.records) n += (!r.paused() && r.life->alive) ? 1 : 0;
+        for (const auto& r : p.records) n += (!r.paused() && r.life->alive) ? 1u : 0u;
     return n;
 }
 
@@ -496,7 +496,7 @@ size_t TweenService::activeCountOf(const GameObject& object) const {
         std::int32_t slot = it->second[static_cast<size_t>(k)];
         if (slot < 0) continue;
         const auto& r = impl_->pools[static_cast<size_t>(k)].records[static_cast<size_t>(slot)];
-        n += (!r.paused() && r.life == object.lifetime().get() && r.life->alive) ? 1 : 0;
+        n += (!r.paused() && r.life == object.lifetime().get() && r.life->alive) ? 1u : 0u;
     }
     return n;
 }

@@ -280,7 +280,8 @@ void MakeupScene::applyChoice(const ChoiceRow& row, int index) {
     engine::World& w = world();
     for (const SpriteSet& set : row.sprites)
         if (set.sprites != nullptr)
-            (this->*set.object)->get<engine::SpriteRenderer>().sprite = (this->*set.sprites)[index];
+            (this->*set.object)->get<engine::SpriteRenderer>().sprite =
+                (this->*set.sprites)[static_cast<size_t>(index)];
     if (row.tool != nullptr)
         w.tweens().moveTo(*(this->*row.tool), engine::TweenTarget::xy(row.toolAt.x, row.toolAt.y),
                           linearOver(1.0f, true));

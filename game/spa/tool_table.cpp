@@ -74,7 +74,7 @@ constexpr PaintRow kBrushPaint{
     .sparkles = true,
 };
 
-constexpr ToolRow brushRow(int k) {
+constexpr ToolRow brushRow(size_t k) {
     return {.tool = kBrushPress[k][0].target, .press = kBrushPress[k], .release = kBrushRelease[k]};
 }
 

@@ -129,13 +129,13 @@ public:
             return;
         }
         // Closed by the player, outside a frame: reported in the next one.
-        auto closed = [core = core_.shared_from_this(), end](bool finished) {
+        auto onClosed = [core = core_.shared_from_this(), end](bool finished) {
             core->next([end, finished] { end(finished); });
         };
         if constexpr (kVideo)
-            core_.screen->showVideo(core_.options.videoSeconds, true, closed);
+            core_.screen->showVideo(core_.options.videoSeconds, true, onClosed);
         else
-            core_.screen->showInterstitial([closed] { closed(true); });
+            core_.screen->showInterstitial([onClosed] { onClosed(true); });
     }
 
 protected:

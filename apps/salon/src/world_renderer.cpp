@@ -32,7 +32,9 @@ SDL_Texture* makeDot(SDL_Renderer* renderer) {
     for (int y = 0; y < n; ++y) {
         auto* row = reinterpret_cast<Uint8*>(s->pixels) + y * s->pitch;
         for (int x = 0; x < n; ++x) {
-            const float dx = (x + 0.5f) / n * 2.0f - 1.0f, dy = (y + 0.5f) / n * 2.0f - 1.0f;
+            const float side = static_cast<float>(n);
+            const float dx = (static_cast<float>(x) + 0.5f) / side * 2.0f - 1.0f,
+                        dy = (static_cast<float>(y) + 0.5f) / side * 2.0f - 1.0f;
             const float d = std::sqrt(dx * dx + dy * dy);
             const float a = std::clamp((1.0f - d) * 2.5f, 0.0f, 1.0f);
             row[4 * x + 0] = 255;
@@ -173,8 +175,9 @@ void WorldRenderer::copyQuad(SDL_Texture* texture, const SDL_Rect& source, const
     SDL_SetTextureAlphaMod(texture, 255);
     int tw = 1, th = 1;
     SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-    const float u0 = static_cast<float>(source.x) / tw, u1 = static_cast<float>(source.x + source.w) / tw;
-    const float v0 = static_cast<float>(source.y) / th, v1 = static_cast<float>(source.y + source.h) / th;
+    const float fw = static_cast<float>(tw), fh = static_cast<float>(th);
+    const float u0 = static_cast<float>(source.x) / fw, u1 = static_cast<float>(source.x + source.w) / fw;
+    const float v0 = static_cast<float>(source.y) / fh, v1 = static_cast<float>(source.y + source.h) / fh;
     const SDL_Color c{byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
     const engine::Vec2 o = quad.origin;
     const SDL_Vertex v[4] = {

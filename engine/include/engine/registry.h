@@ -17,8 +17,12 @@
 
 namespace engine {
 
-// What a public field of a script holds, as a scene file fills it in.
+// What a public field of a script holds, as a scene file fills it in. (g++
+// takes a scoped enumerator for a shadow of the type of the same name.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class FieldKind { Object, Component, Sprite, SpriteList, ObjectList, Number, Integer, Text, Vector };
+#pragma GCC diagnostic pop
 std::string_view fieldKindName(FieldKind kind);  // "object", "component", "sprite", ...
 
 enum class ComponentKind { SpriteRenderer, Image, Button, Text, AudioSource, ParticleSystem, BoxCollider };
