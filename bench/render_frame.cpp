@@ -47,6 +47,7 @@
 #include "engine/components.h"
 #include "engine/world.h"
 #include "game_loop.h"
+#include "instruction_count.h"
 #include "sdl_platform.h"
 #include "spa_shower.h"
 #include "world_renderer.h"
@@ -125,9 +126,12 @@ void frame(benchmark::State& state, const std::string& name, bool accelerated) {
         state.SkipWithError(accelerated ? "no accelerated renderer here" : "the scene did not load");
         return;
     }
-    for (auto _ : state) {
-        s.platform->drawer().draw(s.session->world());
-        SDL_RenderPresent(s.platform->renderer());
+    {
+        const bench::CollectInstructions collect;
+        for (auto _ : state) {
+            s.platform->drawer().draw(s.session->world());
+            SDL_RenderPresent(s.platform->renderer());
+        }
     }
     state.SetLabel(s.label);
     state.counters["items"] = static_cast<double>(s.platform->drawer().lastDrawList().items.size());
@@ -163,9 +167,12 @@ void spaShowerFrame(benchmark::State& state, bool accelerated) {
         state.SkipWithError(accelerated ? "no accelerated renderer here" : "the spa's shower is not running");
         return;
     }
-    for (auto _ : state) {
-        s->platform->drawer().draw(s->spa->world());
-        SDL_RenderPresent(s->platform->renderer());
+    {
+        const bench::CollectInstructions collect;
+        for (auto _ : state) {
+            s->platform->drawer().draw(s->spa->world());
+            SDL_RenderPresent(s->platform->renderer());
+        }
     }
     state.SetLabel(s->label);
     state.counters["items"] = static_cast<double>(s->platform->drawer().lastDrawList().items.size());
@@ -369,6 +376,15 @@ int main(int argc, char** argv) {
             (std::string("BM_Frame/SpaScene-shower/") + (accelerated ? "accelerated" : "software")).c_str(),
             [accelerated](benchmark::State& st) { spaShowerFrame(st, accelerated); })
             ->Unit(benchmark::kMillisecond);
+    // Fixed counts of software frames, for instruction counts under
+    // callgrind (bench/instruction_count.h): collected / 60 is a frame.
+    for (const std::string& s : scenes)
+        benchmark::RegisterBenchmark(("BM_Frame/" + s + "/software/frames:60").c_str(), [s](benchmark::State& st) {
+            frame(st, s, false);
+        })->Iterations(60);
+    benchmark::RegisterBenchmark("BM_Frame/SpaScene-shower/software/frames:60", [](benchmark::State& st) {
+        spaShowerFrame(st, false);
+    })->Iterations(60);
     benchmark::RegisterBenchmark("BM_Draw300Sprites", BM_Draw300Sprites)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Draw300UprightSprites", BM_Draw300UprightSprites)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DrawList300Sprites", BM_DrawList300Sprites)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "count_allocations.h"
+#include "instruction_count.h"
 #include "spa_shower.h"
 
 namespace {
@@ -21,7 +22,10 @@ void spaShowerFrame(benchmark::State& state, engine::Vec3 hold) {
     const double hitsBefore = spa.hits();
     int particles = 0;
     const std::uint64_t before = bench::gAllocations;
-    for (auto _ : state) spa.step();
+    {
+        const bench::CollectInstructions collect;
+        for (auto _ : state) spa.step();
+    }
     const std::uint64_t allocations = bench::gAllocations - before;
     particles = spa.liveParticles();
     const double frames = static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
@@ -35,14 +39,21 @@ void spaShowerFrame(benchmark::State& state, engine::Vec3 hold) {
 void BM_SpaAtRest(benchmark::State& state) {
     bench::SpaShower spa(720, 1080, bench::SpaShower::kAtRest);
     const std::uint64_t before = bench::gAllocations;
-    for (auto _ : state) spa.step();
+    {
+        const bench::CollectInstructions collect;
+        for (auto _ : state) spa.step();
+    }
     state.counters["allocs_per_frame"] = static_cast<double>(bench::gAllocations - before) /
                                          static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_SpaAtRest);
+BENCHMARK(BM_SpaAtRest)->Name("BM_SpaAtRest/frames:600")->Iterations(600);
 
 void BM_SpaShowerAcrossTheFace(benchmark::State& state) { spaShowerFrame(state, bench::SpaShower::kAcrossTheFace); }
 BENCHMARK(BM_SpaShowerAcrossTheFace);
+// A fixed count of frames, for instruction counts under callgrind (see
+// instruction_count.h): the instructions collected divided by 600.
+BENCHMARK(BM_SpaShowerAcrossTheFace)->Name("BM_SpaShowerAcrossTheFace/frames:600")->Iterations(600);
 void BM_SpaShowerOnTheCrown(benchmark::State& state) { spaShowerFrame(state, bench::SpaShower::kOnTheCrown); }
 BENCHMARK(BM_SpaShowerOnTheCrown);
 

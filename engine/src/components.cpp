@@ -125,7 +125,12 @@ void ParticleSystem::play() {
     emitTime_ = 0.0;
     emitCarry_ = 0.0f;
     pendingBurst_ = burst;
+    object().world().onParticlesPlayed(*this);
     notifyObservers(object().world(), [&](WorldObserver& o) { o.onParticles(object(), true); });
+}
+
+void ParticleSystem::reservePool() {
+    if (maxParticles > 0) particles_.reserve(static_cast<size_t>(maxParticles));
 }
 
 void ParticleSystem::stop() {

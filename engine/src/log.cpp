@@ -1,6 +1,7 @@
 #include "engine/log.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -19,15 +20,26 @@ std::string_view logLevelName(LogLevel level) {
 }
 
 void StderrSink::write(LogLevel level, std::string_view message) {
-    // One write per line, so lines from different sinks never interleave.
-    std::string line;
-    line.reserve(message.size() + 12);
-    line += '[';
-    line += logLevelName(level);
-    line += "] ";
-    line += message;
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    // One write per line, so lines from different sinks never interleave;
+    // put together on the stack (a line of the log is short), so that a
+    // line costs no allocation.
+    const std::string_view name = logLevelName(level);
+    std::array<char, 1024> buffer;
+    const size_t length = name.size() + message.size() + 4;
+    std::string spill;
+    char* out = buffer.data();
+    if (length > buffer.size()) {
+        spill.resize(length);
+        out = spill.data();
+    }
+    char* p = out;
+    *p++ = '[';
+    p = std::copy(name.begin(), name.end(), p);
+    *p++ = ']';
+    *p++ = ' ';
+    p = std::copy(message.begin(), message.end(), p);
+    *p++ = '\n';
+    std::fwrite(out, 1, length, stderr);
 }
 
 void CaptureSink::write(LogLevel level, std::string_view message) { lines_.push_back({level, std::string(message)}); }

@@ -65,26 +65,49 @@ Affine worldRotationOf(const GameObject* object) {
 
 Affine Transform::localMatrix() const { return Affine::trs(localPosition_, localEuler_, localScale_); }
 
+void Transform::forgetSubtree() {
+    cached_ = 0;
+    subtreeCached_ = false;
+    for (GameObject* child : owner_->children_) child->transform_.changed();
+}
+
+void Transform::keep(Cached bit) const {
+    cached_ |= bit;
+    for (const GameObject* o = owner_; o != nullptr && !o->transform_.subtreeCached_; o = o->parent())
+        o->transform_.subtreeCached_ = true;
+}
+
 Affine Transform::worldMatrix() const {
+    if ((cached_ & kMatrix) != 0) return worldMatrix_;
     Affine m = localMatrix();
     for (const GameObject* p = owner_->parent(); p != nullptr; p = p->parent()) m = p->transform().localMatrix() * m;
+    worldMatrix_ = m;
+    keep(kMatrix);
     return m;
 }
 
 Vec3 Transform::position() const {
+    if ((cached_ & kPosition) != 0) return position_;
     Vec3 p = localPosition_;
     for (const GameObject* o = owner_->parent(); o != nullptr; o = o->parent())
         p = o->transform().localMatrix().apply(p);
+    position_ = p;
+    keep(kPosition);
     return p;
 }
 
 void Transform::setPosition(Vec3 world) {
     const GameObject* parent = owner_->parent();
     if (parent == nullptr) {
-        localPosition_ = world;
+        setLocalPosition(world);
         return;
     }
-    localPosition_ = parent->transform().worldMatrix().inverse().apply(world);
+    const Transform& pt = parent->transform();
+    if ((pt.cached_ & kInverse) == 0) {
+        pt.worldInverse_ = pt.worldMatrix().inverse();
+        pt.keep(kInverse);
+    }
+    setLocalPosition(pt.worldInverse_.apply(world));
 }
 
 Vec3 Transform::eulerAngles() const {
@@ -96,30 +119,39 @@ Vec3 Transform::eulerAngles() const {
 void Transform::setEulerAngles(Vec3 world) {
     const GameObject* parent = owner_->parent();
     if (parent == nullptr) {
-        localEuler_ = world;
+        setLocalEulerAngles(world);
         return;
     }
     float parentZ = 0.0f;
     if (world.x == 0.0f && world.y == 0.0f && zOnlyChain(parent, parentZ)) {
-        localEuler_ = {0.0f, 0.0f, world.z - parentZ};
+        setLocalEulerAngles({0.0f, 0.0f, world.z - parentZ});
         return;
     }
     // local = parent^-1 * world; a rotation's inverse is its transpose.
-    localEuler_ = eulerOf(transposed(worldRotationOf(parent)) * rotationOf(world));
+    setLocalEulerAngles(eulerOf(transposed(worldRotationOf(parent)) * rotationOf(world)));
 }
 
 Vec3 Transform::lossyScale() const {
+    if ((cached_ & kScale) != 0) return lossyScale_;
     Vec3 s = localScale_;
     for (const GameObject* o = owner_->parent(); o != nullptr; o = o->parent()) {
         const Vec3 ps = o->transform().localScale();
         s = {s.x * ps.x, s.y * ps.y, s.z * ps.z};
     }
+    lossyScale_ = s;
+    keep(kScale);
     return s;
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const { return worldMatrix().apply(local); }
 
-Vec3 Transform::inverseTransformPoint(Vec3 world) const { return worldMatrix().inverse().apply(world); }
+Vec3 Transform::inverseTransformPoint(Vec3 world) const {
+    if ((cached_ & kInverse) == 0) {
+        worldInverse_ = worldMatrix().inverse();
+        keep(kInverse);
+    }
+    return worldInverse_.apply(world);
+}
 
 // --- GameObject --------------------------------------------------------------
 
@@ -158,6 +190,7 @@ void GameObject::setParent(GameObject* parent) {
     if (parent_ != nullptr) parent_->removeChild(*this);
     parent_ = parent;
     if (parent_ != nullptr) parent_->addChild(*this);
+    transform_.changed();  // its world values are those of the new chain
     refreshActiveInHierarchy(parent_ == nullptr || parent_->activeInHierarchy_);
     // Moved under an object that is going: it goes with it.
     if (registered_ && parent_ != nullptr && parent_->destroyRequested_ && !destroyRequested_) world_->destroy(*this);
@@ -231,5 +264,15 @@ void GameObject::missingComponent(std::string_view component) const {
 }
 
 bool GameObject::isRemoved(const Behaviour& b) { return b.removed_; }
+
+Behaviour* GameObject::findBehaviourNamed(std::string_view typeName) const {
+    for (const auto& b : behaviours_)
+        if (!b->removed_ && b->typeName() == typeName) return b.get();
+    return nullptr;
+}
+
+void GameObject::colliderAdded() {
+    if (registered_) world_->onColliderAdded(*this);
+}
 
 }  // namespace engine

@@ -19,9 +19,10 @@ namespace engine {
 // 64-byte tween records (the part the per-frame pass reads) and a parallel
 // vector of the request's arguments (kept for the replacement rule and the
 // completion callback), both swap-removed. The pass runs kind by kind, so its
-// branches stay predictable with mixed tweens. A map from object to its slot
-// per kind makes requests, replacement, pause and removal O(1) instead of a
-// scan. An object has at most one tween per kind.
+// branches stay predictable with mixed tweens. An object's slot
+// per kind, kept on the object itself, makes requests, replacement, pause
+// and removal O(1) without a scan or a table entry to allocate. An object has
+// at most one tween per kind.
 namespace {
 
 enum class Kind : std::uint8_t { Move, Scale, Rotate, Shake };
@@ -87,7 +88,6 @@ struct TweenService::Impl {
         std::string method;
         std::vector<Waiter> waiters;
     };
-    using Slots = std::array<std::int32_t, kKinds>;  // index into pools[kind], -1 = none
     struct Pool {
         std::vector<Record> records;
         std::vector<Args> args;
@@ -95,7 +95,6 @@ struct TweenService::Impl {
 
     World& world;
     std::array<Pool, kKinds> pools;
-    std::unordered_map<const GameObject*, Slots> byObject;
     std::vector<Completion> completions;
     std::vector<Completion> running;  // completions being delivered
     std::uint64_t nextSerial = 1;
@@ -112,29 +111,23 @@ struct TweenService::Impl {
     static size_t index(Kind kind) { return static_cast<size_t>(kind); }
     Pool& pool(Kind kind) { return pools[static_cast<size_t>(kind)]; }
 
-    static Slots emptySlots() { return {-1, -1, -1, -1}; }
+    // The object's slot of a kind. A record whose object is gone (its
+    // lifetime over) has no slot to keep right: the object is not touched.
+    static std::int32_t& slotOf(const GameObject& object, Kind kind) { return object.tweenSlots_[index(kind)]; }
+    static std::int32_t* liveSlot(const Record& r) { return r.life->alive ? &slotOf(*r.object, r.kind) : nullptr; }
 
-    Slots& slotsOf(const GameObject& object) {
-        auto it = byObject.find(&object);
-        if (it == byObject.end()) it = byObject.emplace(&object, emptySlots()).first;
-        return it->second;
-    }
-
-    // Removes record i of a kind (swap with the last), keeping the slot table right.
+    // Removes record i of a kind (swap with the last), keeping the slots right.
     void removeAt(Kind kind, size_t i) {
         Pool& p = pool(kind);
-        if (auto it = byObject.find(p.records[i].object); it != byObject.end()) {
-            std::int32_t& slot = it->second[index(kind)];
-            if (slot == static_cast<std::int32_t>(i)) slot = -1;
-        }
+        if (std::int32_t* slot = liveSlot(p.records[i]); slot != nullptr && *slot == static_cast<std::int32_t>(i))
+            *slot = -1;
         const size_t last = p.records.size() - 1;
         if (i != last) {
             p.records[i] = p.records[last];
             p.args[i] = std::move(p.args[last]);
-            if (auto it = byObject.find(p.records[i].object); it != byObject.end()) {
-                std::int32_t& slot = it->second[index(kind)];
-                if (slot == static_cast<std::int32_t>(last)) slot = static_cast<std::int32_t>(i);
-            }
+            if (std::int32_t* slot = liveSlot(p.records[i]);
+                slot != nullptr && *slot == static_cast<std::int32_t>(last))
+                *slot = static_cast<std::int32_t>(i);
         }
         p.records.pop_back();
         p.args.pop_back();
@@ -182,8 +175,8 @@ struct TweenService::Impl {
     // the serial of the tween that runs for it.
     std::uint64_t request(GameObject& object, Kind kind, const TweenTarget& target, Vec3 amount,
                           const TweenOptions& options) {
-        Slots& slots = slotsOf(object);
-        std::int32_t slot = slots[index(kind)];
+        std::int32_t& objectSlot = slotOf(object, kind);
+        const std::int32_t slot = objectSlot;
         const Lifetime* life = object.lifetime().get();
         Pool& p = pool(kind);
         if (slot >= 0) {
@@ -247,7 +240,7 @@ struct TweenService::Impl {
             a.serial = nextSerial++;
             a.waiters.clear();  // the replaced tween never completes
         } else {
-            slots[index(kind)] = static_cast<std::int32_t>(p.records.size());
+            objectSlot = static_cast<std::int32_t>(p.records.size());
             p.records.push_back(r);
             p.args.push_back(Args{object.lifetime(), target, amount, options, nextSerial++, {}});
         }
@@ -256,9 +249,7 @@ struct TweenService::Impl {
 
     // The arguments of the running tween `serial` of the object, or nullptr.
     Args* findRunning(const GameObject& object, Kind kind, std::uint64_t serial) {
-        auto it = byObject.find(&object);
-        if (it == byObject.end()) return nullptr;
-        const std::int32_t slot = it->second[index(kind)];
+        const std::int32_t slot = slotOf(object, kind);
         if (slot < 0) return nullptr;
         Args& a = pool(kind).args[static_cast<size_t>(slot)];
         return a.serial == serial ? &a : nullptr;
@@ -404,21 +395,20 @@ struct TweenService::Impl {
     }
 
     void removeTweensOf(const GameObject& object) {
-        auto it = byObject.find(&object);
-        if (it == byObject.end()) return;
-        const Slots slots = it->second;
-        byObject.erase(it);  // removeAt finds no entry: nothing to fix for this object
-        for (int k = 0; k < kKinds; ++k)
-            if (slots[static_cast<size_t>(k)] >= 0)
-                removeAt(static_cast<Kind>(k), static_cast<size_t>(slots[static_cast<size_t>(k)]));
+        for (int k = 0; k < kKinds; ++k) {
+            const std::int32_t slot = object.tweenSlots_[k];
+            if (slot >= 0) removeAt(static_cast<Kind>(k), static_cast<size_t>(slot));
+            object.tweenSlots_[k] = -1;
+        }
     }
 
     void clear() {
         for (Pool& p : pools) {
+            for (const Record& r : p.records)
+                if (std::int32_t* slot = liveSlot(r)) *slot = -1;
             p.records.clear();
             p.args.clear();
         }
-        byObject.clear();
         completions.clear();
     }
 };
@@ -466,10 +456,8 @@ bool TweenDone::await_suspend(Sequence::Handle h) const {
 }
 
 void TweenService::pause(GameObject& object) {
-    auto it = impl_->byObject.find(&object);
-    if (it == impl_->byObject.end()) return;
     for (int k = 0; k < kKinds; ++k) {
-        std::int32_t slot = it->second[static_cast<size_t>(k)];
+        const std::int32_t slot = object.tweenSlots_[k];
         if (slot >= 0)
             impl_->pools[static_cast<size_t>(k)].records[static_cast<size_t>(slot)].flags |= Impl::Record::kPaused;
     }
@@ -489,11 +477,9 @@ size_t TweenService::activeCount() const {
 }
 
 size_t TweenService::activeCountOf(const GameObject& object) const {
-    auto it = impl_->byObject.find(&object);
-    if (it == impl_->byObject.end()) return 0;
     size_t n = 0;
     for (int k = 0; k < kKinds; ++k) {
-        std::int32_t slot = it->second[static_cast<size_t>(k)];
+        const std::int32_t slot = object.tweenSlots_[k];
         if (slot < 0) continue;
         const auto& r = impl_->pools[static_cast<size_t>(k)].records[static_cast<size_t>(slot)];
         n += (!r.paused() && r.life == object.lifetime().get() && r.life->alive) ? 1u : 0u;

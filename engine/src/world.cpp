@@ -84,6 +84,7 @@ void World::joinNewcomers() {
         if (b->removed_) continue;
         b->joined_ = true;
         behaviours_.push_back(b);
+        ix.unstarted.push_back(b);
     }
     joining_.clear();
     // Objects created by what runs below (observers) join next frame.
@@ -97,17 +98,24 @@ void World::joinNewcomers() {
 }
 
 void World::runStarts() {
-    // behaviours_ does not change during a frame: additions wait in joining_,
-    // removals only set a flag.
-    const size_t count = behaviours_.size();
+    // The list does not change during the walk: additions wait in joining_,
+    // removals only set a flag. A behaviour whose object is inactive, or that
+    // is disabled, stays for a later frame.
+    auto& unstarted = index_->unstarted;
+    const size_t count = unstarted.size();
+    size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->started_ || b->removed_ || !b->enabled_) continue;
+        Behaviour* b = unstarted[i];
+        if (b->started_ || b->removed_) continue;
         const GameObject& o = *b->object_;
-        if (!o.activeInHierarchy_ || o.destroyRequested_) continue;
+        if (!b->enabled_ || !o.activeInHierarchy_ || o.destroyRequested_) {
+            unstarted[kept++] = b;
+            continue;
+        }
         b->started_ = true;
         guardedCall(*this, b, CallbackKind::Start, [b] { b->start(); });
     }
+    unstarted.resize(kept);
 }
 
 void World::runUpdates() {
@@ -197,6 +205,7 @@ void World::flushDestroyed() {
     const auto isRemoved = [](const Behaviour* b) { return b->removed_; };
     std::erase_if(behaviours_, isRemoved);
     std::erase_if(joining_, isRemoved);
+    std::erase_if(ix.unstarted, isRemoved);
     for (auto& entry : byType_) std::erase_if(entry.second, isRemoved);
     dirtyBehaviours_ = false;
 
@@ -211,6 +220,8 @@ void World::flushDestroyed() {
     if (destroyQueue_.empty()) return;
     destroyQueue_.clear();
     std::erase_if(ix.newcomers, [](const GameObject* o) { return o->destroyRequested_; });
+    std::erase_if(ix.colliders, [](const GameObject* o) { return o->destroyRequested_; });
+    std::erase_if(ix.playing, [](const ParticleSystem* p) { return p->object().destroyRequested_; });
     for (auto& owned : objects_) {
         GameObject& o = *owned;
         if (!o.destroyRequested_) continue;
@@ -219,6 +230,36 @@ void World::flushDestroyed() {
         if (o.parent_ != nullptr && !o.parent_->destroyRequested_) o.parent_->removeChild(o);
     }
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyRequested_; });
+}
+
+namespace {
+
+// Keeps a list in authored order when an object joins it late.
+template <class T, class OrderOf>
+void insertByOrder(std::vector<T*>& list, T* item, OrderOf orderOf) {
+    const auto at = std::upper_bound(list.begin(), list.end(), orderOf(item),
+                                     [&](std::uint64_t order, const T* x) { return order < orderOf(x); });
+    list.insert(at, item);
+}
+
+}  // namespace
+
+void World::onColliderAdded(GameObject& o) {
+    insertByOrder(index_->colliders, &o, [](const GameObject* x) { return x->order_; });
+}
+
+void World::onParticlesPlayed(ParticleSystem& system) {
+    if (system.listed_ || !system.object().registered_) return;
+    system.listed_ = true;
+    insertByOrder(index_->playing, &system, [](const ParticleSystem* x) { return x->object().order_; });
+}
+
+// Pools and scratch sized for the scene just made, so that its event frames
+// (a first play, the contacts at their peak) do not allocate.
+void World::prepareForScene() {
+    for (const auto& o : objects_)
+        if (ParticleSystem* p = o->find<ParticleSystem>()) p->reservePool();
+    index_->reserveForScene();
 }
 
 void World::playOnStart(GameObject& o) {
@@ -395,6 +436,7 @@ void World::applySceneLoad(const std::string& name) {
     ix.instantiating = false;
     // Wake what the scene did not wake itself, in the order added.
     for (size_t i = 0; i < joining_.size(); ++i) awaken(*joining_[i]);
+    prepareForScene();
     lastFailure_ = failure;
     for (size_t i = 0; i < observers_.size(); ++i) observers_[i]->onSceneLoaded(name);
 }

@@ -156,6 +156,51 @@ TEST_F(PhysicsTest, ParticlesPassDisabledColliders) {
     EXPECT_EQ(j, (Journal{"shower hit buble2"}));
 }
 
+// Among many solids a particle is stopped by the first one in authored order
+// whose box holds it, edges included: overlapping boxes, a corner shared by
+// two, the far corner of them all, a point between them and one outside.
+TEST_F(PhysicsTest, AParticleHitsTheFirstAuthoredSolidThatHoldsIt) {
+    auto solid = [&](const std::string& name, float x, float y, float size) {
+        box(name, x, y, false, false).get<BoxCollider>().size = {size, size};
+    };
+    solid("early", 5, 5, 1);  // [4.5, 5.5]
+    for (int gx = 0; gx < 3; ++gx)
+        for (int gy = 0; gy < 3; ++gy) solid("s" + std::to_string(gx) + std::to_string(gy), 2.0f * gx, 2.0f * gy, 1);
+    solid("big", 2, 2, 6);  // [-1, 5]
+    struct Case {
+        const char* name;
+        Vec3 at;
+    };
+    const Case cases[] = {
+        {"inside s00 and big", {0, 0, 0}},
+        {"between the small ones", {1, 1, 0}},
+        {"corner of s22 and early", {4.5f, 4.5f, 0}},
+        {"far corner of early", {5.5f, 5.5f, 0}},
+        {"outside all", {6, 6, 0}},
+        {"corner of big", {-1, -1, 0}},
+        {"edge of s10", {2.5f, 0.2f, 0}},
+    };
+    std::vector<ParticleSystem*> systems;
+    for (const Case& c : cases) {
+        GameObject& o = h.world.createObject(c.name);
+        o.transform().setPosition(c.at);
+        o.addBehaviour<Sensor>(j);
+        ParticleSystem& ps = o.add<ParticleSystem>();
+        ps.speed = 0;  // the particle stays where it is born
+        ps.emissionRate = 0;
+        ps.burst = 1;
+        ps.lifetime = 5;
+        ps.collides = true;
+        systems.push_back(&ps);
+    }
+    h.step();
+    for (ParticleSystem* ps : systems) ps->play();
+    h.step(3);
+    EXPECT_EQ(
+        j, (Journal{"inside s00 and big hit s00", "between the small ones hit big", "corner of s22 and early hit early",
+                    "far corner of early hit early", "corner of big hit big", "edge of s10 hit s10"}));
+}
+
 TEST_F(PhysicsTest, SameSeedSameParticles) {
     auto run = [](std::uint64_t seed) {
         WorldOptions options;

@@ -28,8 +28,8 @@ void NotificationList::raise() {
 }
 
 void removeSpaDrag(engine::GameObject& object) {
-    for (engine::Behaviour* b : object.behaviours())
-        if (b->typeName() == kSpaDragType) object.removeBehaviour(*b);
+    // Removed behaviours are not found again, so this ends; nothing is copied.
+    while (engine::Behaviour* b = object.findBehaviourNamed(kSpaDragType)) object.removeBehaviour(*b);
 }
 
 engine::Vec3 DragPattern::pointerWorldPoint() const {

@@ -33,6 +33,21 @@ int threadCount(int asked) {
     return std::clamp(cores, 1, SpriteCache::kMaxThreads);
 }
 
+// Whether every pixel of a 32-bit surface is opaque (a surface without alpha
+// is); other depths are taken as not, which only costs a blend.
+bool opaque(SDL_Surface* surface) {
+    const SDL_PixelFormat* f = surface->format;
+    if (f->Amask == 0) return true;
+    if (f->BytesPerPixel != 4) return false;
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
+            if ((row[x] & f->Amask) != f->Amask) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 SDL_Texture* textureFrom(SDL_Renderer* renderer, SDL_Surface* surface) {
@@ -62,11 +77,22 @@ void SpriteCache::destroy(Entry& entry) {
 SDL_Texture* SpriteCache::forTint(Entry& entry, SDL_Color mod) {
     if (!software_) return entry.texture;
     const int tint = ((mod.r & mod.g & mod.b) != 255 ? 1 : 0) | (mod.a != 255 ? 2 : 0);
-    if (entry.tint < 0) entry.tint = tint;
+    if (entry.tint < 0) {
+        entry.tint = tint;
+        setBlendFor(entry, entry.texture, tint);
+    }
     if (tint == entry.tint) return entry.texture;
     SDL_Texture*& copy = entry.tinted[tint];
-    if (copy == nullptr) copy = copyTexture(renderer_, entry.texture, entry.width, entry.height);
+    if (copy == nullptr) {
+        copy = copyTexture(renderer_, entry.texture, entry.width, entry.height);
+        if (copy != nullptr) setBlendFor(entry, copy, tint);
+    }
     return copy != nullptr ? copy : entry.texture;
+}
+
+void SpriteCache::setBlendFor(const Entry& entry, SDL_Texture* texture, int tint) const {
+    const bool faded = (tint & 2) != 0;
+    SDL_SetTextureBlendMode(texture, entry.opaque && !faded ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
 int SpriteCache::bucket(float pixels) {
@@ -328,6 +354,7 @@ SpriteCache::Entry* SpriteCache::upload(Job& j) {
                           std::to_string(PictureBudget::kPixels) + " in all): it is drawn from " + std::to_string(w) +
                           "x" + std::to_string(h));
     SDL_Texture* texture = textureFrom(renderer_, j.surface);
+    const bool isOpaque = software_ && opaque(j.surface);
     SDL_FreeSurface(j.surface);
     j.surface = nullptr;
     if (texture == nullptr) {
@@ -344,6 +371,7 @@ SpriteCache::Entry* SpriteCache::upload(Job& j) {
     e.width = w;
     e.height = h;
     e.lastUsed = frame_;
+    e.opaque = isOpaque;
     return &e;
 }
 

@@ -117,6 +117,7 @@ private:
         std::uint64_t lastUsed = 0;
         int tint = -1;                // the kind of tint `texture` is drawn with
         SDL_Texture* tinted[4] = {};  // copies for the other kinds
+        bool opaque = false;          // every pixel opaque: copied without blending unless faded
     };
     struct Source {
         bool read = false;
@@ -162,6 +163,10 @@ private:
     void rasterise(std::span<Job> jobs);
     Entry* upload(Job& job);
     SDL_Texture* forTint(Entry& entry, SDL_Color mod);
+    // An opaque picture drawn without an alpha tint is copied, not blended
+    // (the software renderer's per-pixel blend is most of a frame's cost);
+    // the pixels are the same.
+    void setBlendFor(const Entry& entry, SDL_Texture* texture, int tint) const;
     void destroy(Entry& entry);
 
     SDL_Renderer* renderer_;

@@ -201,9 +201,14 @@ public:
     // Advances the simulation by dt; called by the world's physics step.
     void simulate(float dt, World& world);
     std::vector<Particle>& mutableParticles() { return particles_; }
+    // Makes room for the pool now (when the scene is made), so that the
+    // first play does not allocate.
+    void reservePool();
 
 private:
+    friend class World;
     std::vector<Particle> particles_;
+    bool listed_ = false;  // in the world's list of systems that may be playing
     bool emitting_ = false;
     double emitTime_ = 0.0;
     float emitCarry_ = 0.0f;

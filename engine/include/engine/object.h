@@ -28,11 +28,20 @@ public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        changed();
+    }
     Vec3 localEulerAngles() const { return localEuler_; }
-    void setLocalEulerAngles(Vec3 e) { localEuler_ = e; }
+    void setLocalEulerAngles(Vec3 e) {
+        localEuler_ = e;
+        changed();
+    }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        changed();
+    }
 
     Vec3 position() const;
     void setPosition(Vec3 world);
@@ -48,10 +57,30 @@ public:
     Vec3 inverseTransformPoint(Vec3 world) const;
 
 private:
+    friend class GameObject;
+    // The world values are kept once taken, until this transform or one
+    // above it changes: a frame that moves nothing walks no parent chain.
+    // Each is worked out as it always was (the same operations in the same
+    // order), so a kept value is bit for bit the one taken anew.
+    enum Cached : std::uint8_t { kPosition = 1, kScale = 2, kMatrix = 4, kInverse = 8 };
+    void changed() {
+        if (subtreeCached_) forgetSubtree();
+    }
+    void forgetSubtree();
+    // Marks `bit` kept here and tells every transform above that something
+    // below it keeps a value.
+    void keep(Cached bit) const;
+
     GameObject* owner_;
     Vec3 localPosition_{};
     Vec3 localEuler_{};
     Vec3 localScale_{1.0f, 1.0f, 1.0f};
+    mutable std::uint8_t cached_ = 0;     // Cached bits of the values below that are current
+    mutable bool subtreeCached_ = false;  // this transform or one under it keeps a value
+    mutable Vec3 position_{};
+    mutable Vec3 lossyScale_{};
+    mutable Affine worldMatrix_{};
+    mutable Affine worldInverse_{};
 };
 
 // The children of an object as they were when GameObject::children() was
@@ -136,7 +165,10 @@ public:
     template <class C>
     C& add() {
         auto& slot = std::get<std::unique_ptr<C>>(components_);
-        if (!slot) slot = std::make_unique<C>(*this);
+        if (!slot) {
+            slot = std::make_unique<C>(*this);
+            if constexpr (std::is_same_v<C, BoxCollider>) colliderAdded();
+        }
         return *slot;
     }
 
@@ -150,6 +182,9 @@ public:
     }
     template <class B>
     B& getBehaviour() const;  // throws ContentError naming the object and B's type name
+    // The first live behaviour whose class is registered under `typeName`
+    // (nullptr when none); looks, copies nothing.
+    Behaviour* findBehaviourNamed(std::string_view typeName) const;
     // Adds a behaviour; it is created at once (Behaviour::awake) and joins
     // the frame from the next frame on.
     Behaviour& addBehaviour(std::unique_ptr<Behaviour> behaviour);
@@ -179,7 +214,10 @@ public:
 
 private:
     friend class World;
+    friend class Transform;
+    friend class TweenService;
     [[noreturn]] void missingComponent(std::string_view component) const;
+    void colliderAdded();  // tells the world, which keeps a list of the objects with colliders
     static bool isRemoved(const Behaviour& b);
     void refreshActiveInHierarchy(bool parentActive);
     // Every change of children_ goes through these, so that children()
@@ -207,6 +245,10 @@ private:
         components_;
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
     std::shared_ptr<Lifetime> lifetime_ = std::make_shared<Lifetime>();
+    // The tween service's record of this object's tween of each kind (move,
+    // scale, rotate, shake), -1 for none: kept on the object, so that a first
+    // tween allocates no table entry.
+    mutable std::int32_t tweenSlots_[4] = {-1, -1, -1, -1};
 };
 
 }  // namespace engine

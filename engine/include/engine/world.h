@@ -152,6 +152,7 @@ public:
 
 private:
     friend class GameObject;
+    friend class ParticleSystem;
     template <class F>
     static void visitSubtree(GameObject& object, F& fn) {
         if (object.destroyRequested()) return;
@@ -165,6 +166,10 @@ private:
     void onActiveChanged(GameObject& object);
     void onBehaviourAdded(Behaviour& behaviour);
     void onBehaviourRemoved(Behaviour& behaviour);
+    void onColliderAdded(GameObject& object);
+    // Called by ParticleSystem::play.
+    void onParticlesPlayed(ParticleSystem& system);
+    void prepareForScene();
 
     void processPointer();
     void runStarts();
