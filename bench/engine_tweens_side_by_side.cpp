@@ -5,7 +5,11 @@
 // pass. For the library, the tweens are its own objects, stepped by 16 ms and
 // turned round at either end, their values written to the objects'
 // positions; for the engine, TweenService::advance over moveTo tweens of root
-// objects. Built only when the library's headers are there.
+// objects. The floor: a plain loop over the same objects doing only the
+// arithmetic every such tween needs (progress, ping-pong leg, the curve, the
+// interpolation, the write), without the service's checks. Built only when
+// the library's headers are there. The frames:N variants are for instruction
+// counts under callgrind (instruction_count.h).
 #include <benchmark/benchmark.h>
 #include <tweeny/tweeny.h>
 
@@ -14,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "../engine/src/easing_curves.h"
 #include "engine/world.h"
+#include "instruction_count.h"
 
 namespace {
 
@@ -50,14 +56,18 @@ void BM_EngineMoveTweens(benchmark::State& state) {
     }
     double now = 1.0 / 60.0;
     world->runFrame(now);
-    for (auto _ : state) {
-        now += 1.0 / 60.0;
-        world->tweens().advance(now);
-        benchmark::ClobberMemory();
+    {
+        const bench::CollectInstructions collect;
+        for (auto _ : state) {
+            now += 1.0 / 60.0;
+            world->tweens().advance(now);
+            benchmark::ClobberMemory();
+        }
     }
     perTween(state, count);
 }
 BENCHMARK(BM_EngineMoveTweens)->Apply(setSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineMoveTweens)->Name("BM_EngineMoveTweens/frames:100")->Arg(1000)->Arg(10000)->Iterations(100);
 
 // The library: one tween of three floats per object.
 void BM_LibraryMoveTweens(benchmark::State& state) {
@@ -74,21 +84,63 @@ void BM_LibraryMoveTweens(benchmark::State& state) {
         tweens.push_back(
             tweeny::from(0.0f, 0.0f, 0.0f).to(1.0f, 2.0f, 0.0f).during(ms).via(tweeny::easing::exponentialOut));
     }
-    for (auto _ : state) {
-        for (size_t i = 0; i < tweens.size(); ++i) {
-            Tween& t = tweens[i];
-            const auto& v = t.step(16, true);
-            objects[i]->transform().setLocalPosition({v[0], v[1], v[2]});
-            if (t.progress() >= 1.0f)
-                t.backward();
-            else if (t.progress() <= 0.0f)
-                t.forward();
+    {
+        const bench::CollectInstructions collect;
+        for (auto _ : state) {
+            for (size_t i = 0; i < tweens.size(); ++i) {
+                Tween& t = tweens[i];
+                const auto& v = t.step(16, true);
+                objects[i]->transform().setLocalPosition({v[0], v[1], v[2]});
+                if (t.progress() >= 1.0f)
+                    t.backward();
+                else if (t.progress() <= 0.0f)
+                    t.forward();
+            }
+            benchmark::ClobberMemory();
         }
-        benchmark::ClobberMemory();
     }
     perTween(state, count);
 }
 BENCHMARK(BM_LibraryMoveTweens)->Apply(setSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LibraryMoveTweens)->Name("BM_LibraryMoveTweens/frames:100")->Arg(1000)->Arg(10000)->Iterations(100);
+
+// The floor: the same objects and arithmetic in a plain loop.
+void BM_FloorMoveTweens(benchmark::State& state) {
+    const std::int64_t count = state.range(0);
+    auto world = std::make_unique<World>();
+    struct Record {
+        Transform* transform;
+        Vec3 from;
+        Vec3 delta;
+        double startTime;
+        double invDuration;
+    };
+    std::vector<Record> records;
+    records.reserve(static_cast<size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i) {
+        GameObject& o = world->createObject("o" + std::to_string(i));
+        records.push_back({&o.transform(), {}, {1.0f, 2.0f, 0.0f}, 0.0, 1.0 / static_cast<double>(duration(i))});
+    }
+    double now = 1.0 / 60.0;
+    {
+        const bench::CollectInstructions collect;
+        for (auto _ : state) {
+            now += 1.0 / 60.0;
+            for (Record& r : records) {
+                const double f = (now - r.startTime + 1e-9) * r.invDuration;
+                const auto leg = static_cast<std::int64_t>(f);
+                const double frac = f - static_cast<double>(leg);
+                const auto t = static_cast<float>((leg & 1) != 0 ? 1.0 - frac : frac);
+                const float e = engine::detail::easeCurve(Ease::EaseOutExpo, t);
+                r.transform->setLocalPosition(r.from + r.delta * e);
+            }
+            benchmark::ClobberMemory();
+        }
+    }
+    perTween(state, count);
+}
+BENCHMARK(BM_FloorMoveTweens)->Apply(setSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorMoveTweens)->Name("BM_FloorMoveTweens/frames:100")->Arg(1000)->Arg(10000)->Iterations(100);
 
 }  // namespace
 

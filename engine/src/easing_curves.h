@@ -57,7 +57,9 @@ inline float outBounce(float t) {
 
 inline float pow5(float t) { return t * t * t * t * t; }
 
-inline float easeCurve(Ease ease, float t) {
+// Always inlined: with a constant curve (the tween pass's common ones) the
+// switch folds away.
+[[gnu::always_inline]] inline float easeCurve(Ease ease, float t) {
     if (!(t > 0.0f)) return 0.0f;  // also NaN
     if (t >= 1.0f) return 1.0f;
     switch (ease) {

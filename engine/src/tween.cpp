@@ -58,15 +58,20 @@ struct TweenService::Impl {
         double startTime;
         double invDuration;          // 0 when the duration is 0
         std::uint32_t requestFrame;  // low bits of the frame it was asked in
-        Kind kind;
+        std::uint8_t path;           // which specialised pass step serves it (Path)
         Ease ease;
         LoopMode loop;
-        std::uint8_t flags;  // kLocal | kPaused
+        std::uint8_t flags;  // kLocal | kPaused | kFree
 
         static constexpr std::uint8_t kLocal = 1;
         static constexpr std::uint8_t kPaused = 2;
+        // On an object of no world's (made by hand, as tests do), which may
+        // be freed without a word: its lifetime is looked at every pass. An
+        // object of the world has its tweens taken off when it is freed.
+        static constexpr std::uint8_t kFree = 4;
         bool local() const { return (flags & kLocal) != 0; }
         bool paused() const { return (flags & kPaused) != 0; }
+        bool free() const { return (flags & kFree) != 0; }
     };
     static_assert(sizeof(Record) == 64);
 
@@ -114,18 +119,20 @@ struct TweenService::Impl {
     // The object's slot of a kind. A record whose object is gone (its
     // lifetime over) has no slot to keep right: the object is not touched.
     static std::int32_t& slotOf(const GameObject& object, Kind kind) { return object.tweenSlots_[index(kind)]; }
-    static std::int32_t* liveSlot(const Record& r) { return r.life->alive ? &slotOf(*r.object, r.kind) : nullptr; }
+    static std::int32_t* liveSlot(const Record& r, Kind kind) {
+        return r.life->alive ? &slotOf(*r.object, kind) : nullptr;
+    }
 
     // Removes record i of a kind (swap with the last), keeping the slots right.
     void removeAt(Kind kind, size_t i) {
         Pool& p = pool(kind);
-        if (std::int32_t* slot = liveSlot(p.records[i]); slot != nullptr && *slot == static_cast<std::int32_t>(i))
+        if (std::int32_t* slot = liveSlot(p.records[i], kind); slot != nullptr && *slot == static_cast<std::int32_t>(i))
             *slot = -1;
         const size_t last = p.records.size() - 1;
         if (i != last) {
             p.records[i] = p.records[last];
             p.args[i] = std::move(p.args[last]);
-            if (std::int32_t* slot = liveSlot(p.records[i]);
+            if (std::int32_t* slot = liveSlot(p.records[i], kind);
                 slot != nullptr && *slot == static_cast<std::int32_t>(last))
                 *slot = static_cast<std::int32_t>(i);
         }
@@ -196,10 +203,9 @@ struct TweenService::Impl {
         Record r{};
         r.object = &object;
         r.life = life;
-        r.kind = kind;
         r.ease = options.ease;
         r.loop = options.loop;
-        r.flags = local ? Record::kLocal : 0;
+        r.flags = static_cast<std::uint8_t>((local ? Record::kLocal : 0) | (object.registered_ ? 0 : Record::kFree));
         r.startTime = world.time();
         r.requestFrame = static_cast<std::uint32_t>(world.frame());
         r.from = current(object, kind, local);
@@ -229,6 +235,7 @@ struct TweenService::Impl {
             duration = std::max(0.0, static_cast<double>(*options.time));
         }
         r.invDuration = duration > 0.0 ? 1.0 / duration : 0.0;
+        r.path = pathOf(r);
 
         if (slot >= 0) {
             p.records[static_cast<size_t>(slot)] = r;
@@ -286,6 +293,48 @@ struct TweenService::Impl {
         return 1.0f;
     }
 
+    // The common cases, each its own pass step with its curve and loop mode
+    // fixed; everything else (other curves, a zero duration) takes the
+    // general one. The arithmetic is the same.
+    enum Path : std::uint8_t {
+        kGeneral,
+        kExpoOnce,
+        kExpoLoop,
+        kExpoPingPong,
+        kLinearOnce,
+        kLinearLoop,
+        kLinearPingPong
+    };
+    static std::uint8_t pathOf(const Record& r) {
+        if (r.invDuration == 0.0) return kGeneral;
+        const int loop = r.loop == LoopMode::None ? 0 : r.loop == LoopMode::Loop ? 1 : 2;
+        if (r.ease == Ease::EaseOutExpo) return static_cast<std::uint8_t>(kExpoOnce + loop);
+        if (r.ease == Ease::Linear) return static_cast<std::uint8_t>(kLinearOnce + loop);
+        return kGeneral;
+    }
+
+    // progress() for a known loop mode and a duration that is not 0.
+    template <LoopMode L>
+    static float progressOf(const Record& r, double now, bool& done) {
+        double elapsed = now - r.startTime;
+        if (elapsed < 0.0) elapsed = 0.0;
+        done = false;
+        const double f = (elapsed + kTimeTolerance) * r.invDuration;
+        if constexpr (L == LoopMode::None) {
+            if (f >= 1.0) {
+                done = true;
+                return 1.0f;
+            }
+            return static_cast<float>(f);
+        } else if constexpr (L == LoopMode::Loop) {
+            return static_cast<float>(f - static_cast<double>(static_cast<std::int64_t>(f)));
+        } else {
+            const auto leg = static_cast<std::int64_t>(f);
+            const double frac = f - static_cast<double>(leg);
+            return static_cast<float>((leg & 1) != 0 ? 1.0 - frac : frac);
+        }
+    }
+
     // The exact final value: the target itself (axes not asked for as they
     // were), the start plus the shortest turn, or where a shake began.
     template <Kind K>
@@ -299,10 +348,52 @@ struct TweenService::Impl {
         }
     }
 
+    static constexpr int kAnyEase = -1;
+    static constexpr int kAnyLoop = -1;
+    template <int E>
+    static float eased(const Record& r, float t) {
+        if constexpr (E == kAnyEase)
+            return detail::easeCurve(r.ease, t);
+        else
+            return detail::easeCurve(static_cast<Ease>(E), t);
+    }
+    template <int L>
+    static float progressFor(const Record& r, double now, bool& done) {
+        if constexpr (L == kAnyLoop)
+            return progress(r, now, done);
+        else
+            return progressOf<static_cast<LoopMode>(L)>(r, now, done);
+    }
+
     template <Kind K>
     void step(Pool& p, size_t i, double now, bool& done) {
+        constexpr int kExpo = static_cast<int>(Ease::EaseOutExpo);
+        constexpr int kLinear = static_cast<int>(Ease::Linear);
+        constexpr int kNone = static_cast<int>(LoopMode::None);
+        constexpr int kLoop = static_cast<int>(LoopMode::Loop);
+        constexpr int kPingPong = static_cast<int>(LoopMode::PingPong);
+        switch (p.records[i].path) {
+            case kExpoOnce:
+                return stepEased<K, kExpo, kNone>(p, i, now, done);
+            case kExpoLoop:
+                return stepEased<K, kExpo, kLoop>(p, i, now, done);
+            case kExpoPingPong:
+                return stepEased<K, kExpo, kPingPong>(p, i, now, done);
+            case kLinearOnce:
+                return stepEased<K, kLinear, kNone>(p, i, now, done);
+            case kLinearLoop:
+                return stepEased<K, kLinear, kLoop>(p, i, now, done);
+            case kLinearPingPong:
+                return stepEased<K, kLinear, kPingPong>(p, i, now, done);
+            default:
+                return stepEased<K, kAnyEase, kAnyLoop>(p, i, now, done);
+        }
+    }
+
+    template <Kind K, int E, int L>
+    void stepEased(Pool& p, size_t i, double now, bool& done) {
         Record& r = p.records[i];
-        float prog = progress(r, now, done);
+        const float prog = progressFor<L>(r, now, done);
         if (done) {
             apply<K>(r, finalValue<K>(r, p.args[i]));
             return;
@@ -319,7 +410,7 @@ struct TweenService::Impl {
                          r.from.z + offset(1) * r.delta.z * k};
             apply<K>(r, v);
         } else {
-            const float e = detail::easeCurve(r.ease, prog);
+            const float e = eased<E>(r, prog);
             apply<K>(r, r.from + r.delta * e);
         }
     }
@@ -329,20 +420,22 @@ struct TweenService::Impl {
         Pool& p = pool(K);
         std::vector<Record>& records = p.records;
         for (size_t i = 0; i < records.size();) {
-            // Memory-bound with many tweens: ask early for the object and the
-            // lifetime a few records ahead (the records themselves stream).
-            if (i + kPrefetchAhead < records.size()) {
-                const Record& ahead = records[i + kPrefetchAhead];
-                __builtin_prefetch(&ahead.object->transform());
-                __builtin_prefetch(ahead.life);
-            }
+            // Memory-bound with many tweens: ask early for the transform a
+            // few records ahead (the records themselves stream).
+            if (i + kPrefetchAhead < records.size())
+                __builtin_prefetch(&records[i + kPrefetchAhead].object->transform());
             Record& r = records[i];
-            if (!r.life->alive) {  // its object is gone: the tween dies with it
-                removeAt(K, i);
-                continue;
+            if ((r.flags & (Record::kFree | Record::kPaused)) != 0) {
+                if (r.free() && !r.life->alive) {  // its object is gone: the tween dies with it
+                    removeAt(K, i);
+                    continue;
+                }
+                if (r.paused()) {
+                    ++i;
+                    continue;
+                }
             }
-            // Paused, or asked for in this frame (first advanced in the next).
-            if (r.paused() || r.requestFrame == frame) {
+            if (r.requestFrame == frame) {  // asked for in this frame: first advanced in the next
                 ++i;
                 continue;
             }
@@ -403,9 +496,10 @@ struct TweenService::Impl {
     }
 
     void clear() {
-        for (Pool& p : pools) {
+        for (int k = 0; k < kKinds; ++k) {
+            Pool& p = pools[static_cast<size_t>(k)];
             for (const Record& r : p.records)
-                if (std::int32_t* slot = liveSlot(r)) *slot = -1;
+                if (std::int32_t* slot = liveSlot(r, static_cast<Kind>(k))) *slot = -1;
             p.records.clear();
             p.args.clear();
         }
