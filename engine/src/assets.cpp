@@ -30,4 +30,12 @@ Sound AssetTable::sound(std::string_view name) const {
     return it == sounds_.end() ? nullptr : it->second.get();
 }
 
+void AssetTable::adopt(std::unique_ptr<SpriteAsset>& asset) {
+    if (asset && !sprites_.contains(std::string_view(asset->name))) sprites_.emplace(asset->name, std::move(asset));
+}
+
+void AssetTable::adopt(std::unique_ptr<SoundAsset>& asset) {
+    if (asset && !sounds_.contains(std::string_view(asset->name))) sounds_.emplace(asset->name, std::move(asset));
+}
+
 }  // namespace engine

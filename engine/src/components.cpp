@@ -12,13 +12,6 @@
 
 namespace engine {
 
-// --- Image -------------------------------------------------------------------
-
-void Image::setFillAmount(float amount) {
-    if (std::isnan(amount)) amount = 0.0f;
-    fillAmount_ = std::clamp(amount, 0.0f, 1.0f);
-}
-
 // --- Button ------------------------------------------------------------------
 
 Button::ListenerId Button::addListener(std::function<void()> listener) {

@@ -16,113 +16,40 @@ namespace engine::scene {
 
 namespace {
 
-struct Converter {
-    const std::vector<GameObject*>& objects;
-    std::span<const Sprite> sprites;
-
-    Ref<GameObject> ref(ObjIndex o) const {
-        return o.index < 0 ? Ref<GameObject>{} : objects[static_cast<std::size_t>(o.index)]->ref();
+// A field's value as its setter takes it: references made into Refs.
+FieldValue referenced(const FieldBinding& f, const std::vector<GameObject*>& objects) {
+    auto ref = [&objects](int index) {
+        return index < 0 ? Ref<GameObject>{} : objects[static_cast<std::size_t>(index)]->ref();
+    };
+    switch (f.info->kind) {
+        case FieldKind::Object:
+            return ref(f.object);
+        case FieldKind::Component:
+            return ComponentValue{ref(f.object), f.info->component};
+        case FieldKind::ObjectList: {
+            std::vector<Ref<GameObject>> out;
+            out.reserve(f.objects.size());
+            for (int o : f.objects) out.push_back(ref(o));
+            return out;
+        }
+        default:
+            return f.value;
     }
-    Sprite sprite(SpriteIndex s) const { return s.index < 0 ? nullptr : sprites[static_cast<std::size_t>(s.index)]; }
-
-    FieldValue operator()(ObjIndex o) const { return ref(o); }
-    FieldValue operator()(CompIndex c) const {
-        return ComponentValue{objects[static_cast<std::size_t>(c.index)]->ref(), c.kind};
-    }
-    FieldValue operator()(SpriteIndex s) const { return sprite(s); }
-    FieldValue operator()(const std::vector<SpriteIndex>& list) const {
-        std::vector<Sprite> out;
-        out.reserve(list.size());
-        for (SpriteIndex s : list) out.push_back(sprite(s));
-        return out;
-    }
-    FieldValue operator()(const std::vector<ObjIndex>& list) const {
-        std::vector<Ref<GameObject>> out;
-        out.reserve(list.size());
-        for (ObjIndex o : list) out.push_back(ref(o));
-        return out;
-    }
-    FieldValue operator()(float v) const { return v; }
-    FieldValue operator()(int v) const { return v; }
-    FieldValue operator()(const std::string& v) const { return v; }
-    FieldValue operator()(Vec3 v) const { return v; }
-};
-
-template <class T>
-void setIf(T& target, const std::optional<T>& value) {
-    if (value) target = *value;
 }
 
-void applyComponents(const ObjectDesc& o, GameObject& g, const Converter& conv, std::span<const Sound> sounds) {
-    if (o.sprite) {
-        auto& c = g.add<SpriteRenderer>();
-        if (o.sprite->sprite) c.sprite = conv.sprite(*o.sprite->sprite);
-        setIf(c.color, o.sprite->color);
-        setIf(c.enabled, o.sprite->enabled);
-        setIf(c.sortingOrder, o.sprite->order);
-        setIf(c.size, o.sprite->size);
-    }
-    if (o.image) {
-        auto& c = g.add<Image>();
-        if (o.image->sprite) c.sprite = conv.sprite(*o.image->sprite);
-        setIf(c.color, o.image->color);
-        setIf(c.enabled, o.image->enabled);
-        setIf(c.size, o.image->size);
-        setIf(c.filled, o.image->filled);
-        if (o.image->fill) c.setFillAmount(*o.image->fill);
-        setIf(c.raycastTarget, o.image->raycastTarget);
-    }
-    if (o.button) {
-        auto& c = g.add<Button>();
-        setIf(c.enabled, o.button->enabled);
-        setIf(c.interactable, o.button->interactable);
-        setIf(c.colors.normal, o.button->normalColor);
-        setIf(c.colors.pressed, o.button->pressedColor);
-        setIf(c.colors.disabled, o.button->disabledColor);
-    }
-    if (o.text) {
-        auto& c = g.add<Text>();
-        setIf(c.text, o.text->text);
-        setIf(c.color, o.text->color);
-        setIf(c.fontSize, o.text->fontSize);
-        setIf(c.size, o.text->size);
-        setIf(c.enabled, o.text->enabled);
-        setIf(c.raycastTarget, o.text->raycastTarget);
-    }
-    if (o.audio) {
-        auto& c = g.add<AudioSource>();
-        if (o.audio->clip && o.audio->clip->index >= 0) c.clip = sounds[static_cast<std::size_t>(o.audio->clip->index)];
-        setIf(c.loop, o.audio->loop);
-        setIf(c.playOnStart, o.audio->playOnStart);
-        setIf(c.volume, o.audio->volume);
-    }
-    if (o.particles) {
-        const ParticlesDesc& p = *o.particles;
-        auto& c = g.add<ParticleSystem>();
-        setIf(c.emissionRate, p.rate);
-        setIf(c.burst, p.burst);
-        setIf(c.duration, p.duration);
-        setIf(c.looping, p.looping);
-        setIf(c.lifetime, p.lifetime);
-        setIf(c.speed, p.speed);
-        setIf(c.direction, p.direction);
-        setIf(c.spread, p.spread);
-        setIf(c.gravity, p.gravity);
-        setIf(c.size, p.size);
-        setIf(c.color, p.color);
-        if (p.sprite) c.sprite = conv.sprite(*p.sprite);
-        setIf(c.collides, p.collides);
-        setIf(c.maxParticles, p.max);
-        setIf(c.sortingOrder, p.order);
-        setIf(c.playOnStart, p.playOnStart);
-    }
-    if (o.collider) {
-        auto& c = g.add<BoxCollider>();
-        setIf(c.size, o.collider->size);
-        setIf(c.offset, o.collider->offset);
-        setIf(c.enabled, o.collider->enabled);
-        setIf(c.isTrigger, o.collider->trigger);
-    }
+bool refersToObjects(FieldKind kind) {
+    return kind == FieldKind::Object || kind == FieldKind::Component || kind == FieldKind::ObjectList;
+}
+
+// Each block is its component's settings, made whole by the parser.
+void applyComponents(const ObjectDesc& o, GameObject& g) {
+    if (o.sprite) g.add<SpriteRenderer>().settings() = *o.sprite;
+    if (o.image) g.add<Image>().settings() = *o.image;
+    if (o.button) g.add<Button>().settings() = o.button->settings;
+    if (o.text) g.add<Text>().settings() = *o.text;
+    if (o.audio) g.add<AudioSource>().settings() = *o.audio;
+    if (o.particles) g.add<ParticleSystem>().settings() = *o.particles;
+    if (o.collider) g.add<BoxCollider>().settings() = *o.collider;
 }
 
 // At click time: the first live behaviour on the target whose class has the
@@ -153,17 +80,11 @@ void bindClick(Button& button, const ClickDesc& click, GameObject& target, World
 
 }  // namespace
 
-void buildScene(const SceneDesc& desc, std::span<const Sprite> sprites, std::span<const Sound> sounds,
-                std::vector<std::unique_ptr<Behaviour>> made, World& world) {
-    const Camera defaults;
-    Camera& camera = world.camera();
-    camera.orthographicSize = desc.cameraSize.value_or(defaults.orthographicSize);
-    camera.aspect = desc.cameraAspect.value_or(defaults.aspect);
-    camera.background = desc.cameraBackground.value_or(defaults.background);
+void buildScene(const SceneDesc& desc, std::vector<std::unique_ptr<Behaviour>> made, World& world) {
+    world.camera().settings() = desc.camera;
 
     std::vector<GameObject*> objects;
     objects.reserve(desc.objects.size());
-    Converter conv{objects, sprites};
     for (const ObjectDesc& o : desc.objects) {
         GameObject* parent = o.parent < 0 ? nullptr : objects[static_cast<std::size_t>(o.parent)];
         GameObject& g = world.createObject(o.name, parent);
@@ -173,7 +94,7 @@ void buildScene(const SceneDesc& desc, std::span<const Sprite> sprites, std::spa
         if (o.position) t.setLocalPosition(*o.position);
         if (o.rotation) t.setLocalEulerAngles(*o.rotation);
         if (o.scale) t.setLocalScale(*o.scale);
-        applyComponents(o, g, conv, sounds);
+        applyComponents(o, g);
     }
 
     for (std::size_t k = 0; k < desc.objects.size(); ++k) {
@@ -196,7 +117,12 @@ void buildScene(const SceneDesc& desc, std::span<const Sprite> sprites, std::spa
         for (const BehaviourDesc& b : o.behaviours) {
             Behaviour& behaviour = *made[boundCount++];
             if (b.enabled) behaviour.setEnabled(*b.enabled);
-            for (const FieldBinding& f : b.fields) f.info->set(behaviour, std::visit(conv, f.value));
+            for (const FieldBinding& f : b.fields) {
+                if (refersToObjects(f.info->kind))
+                    f.info->set(behaviour, referenced(f, objects));
+                else
+                    f.info->set(behaviour, f.value);
+            }
         }
     }
     std::vector<Behaviour*> added;

@@ -20,6 +20,7 @@
 #include "engine/math.h"
 #include "engine/registry.h"
 #include "scene_json.h"
+#include "scene_keys.h"
 #include "scene_paths.h"
 
 namespace engine {
@@ -27,10 +28,6 @@ class World;
 }
 
 namespace engine::scene {
-
-// The parsed file (scene_json.h): keys in file order, so the first error
-// reported is the first in the file.
-using Json = JsonNode;
 
 // A complete message: file, JSON pointer, what was expected and found.
 class SceneError : public std::runtime_error {
@@ -110,26 +107,14 @@ std::string quote(std::string_view text);
 
 // ---- the checked description -------------------------------------------------
 
-struct ObjIndex {
-    int index = -1;  // -1 = null
-};
-struct CompIndex {
-    int index = -1;
-    ComponentKind kind = ComponentKind::SpriteRenderer;
-};
-struct SpriteIndex {
-    int index = -1;  // into SceneDesc::sprites; -1 = none
-};
-struct SoundIndex {
-    int index = -1;  // into SceneDesc::sounds; -1 = none
-};
-// In FieldValue's order.
-using BoundValue = std::variant<ObjIndex, CompIndex, SpriteIndex, std::vector<SpriteIndex>, std::vector<ObjIndex>,
-                                float, int, std::string, Vec3>;
-
+// A behaviour field's value as read. The objects are not made yet: a field
+// that refers to objects holds their indices into SceneDesc::objects (-1 =
+// null), made into Refs when the scene is built.
 struct FieldBinding {
     const FieldInfo* info = nullptr;
-    BoundValue value;
+    FieldValue value;          // every kind that refers to no object
+    int object = -1;           // FieldKind::Object and FieldKind::Component
+    std::vector<int> objects;  // FieldKind::ObjectList
 };
 
 struct BehaviourDesc {
@@ -138,69 +123,8 @@ struct BehaviourDesc {
     std::vector<FieldBinding> fields;
 };
 
-struct SpriteRendererDesc {
-    std::optional<SpriteIndex> sprite;
-    std::optional<Color> color;
-    std::optional<bool> enabled;
-    std::optional<int> order;
-    std::optional<Vec2> size;
-};
-
-struct ImageDesc {
-    std::optional<SpriteIndex> sprite;
-    std::optional<Color> color;
-    std::optional<bool> enabled;
-    std::optional<Vec2> size;
-    std::optional<bool> filled;
-    std::optional<float> fill;
-    std::optional<bool> raycastTarget;
-};
-
-struct ClickDesc {
-    int target = -1;
-    std::string handler;
-    std::optional<int> arg;
-    const HandlerInfo* info = nullptr;  // the handler of the first behaviour on the target that has it
-};
-
-struct ButtonDesc {
-    std::optional<bool> enabled;
-    std::optional<bool> interactable;
-    std::optional<Color> normalColor, pressedColor, disabledColor;
-    std::vector<ClickDesc> onClick;
-};
-
-struct TextDesc {
-    std::optional<std::string> text;
-    std::optional<Color> color;
-    std::optional<float> fontSize;
-    std::optional<Vec2> size;
-    std::optional<bool> enabled;
-    std::optional<bool> raycastTarget;
-};
-
-struct AudioDesc {
-    std::optional<SoundIndex> clip;
-    std::optional<bool> loop;
-    std::optional<bool> playOnStart;
-    std::optional<float> volume;
-};
-
-struct ParticlesDesc {
-    std::optional<float> rate, duration, lifetime, speed, direction, spread, gravity, size;
-    std::optional<int> burst, max, order;
-    std::optional<bool> looping, collides, playOnStart;
-    std::optional<Color> color;
-    std::optional<SpriteIndex> sprite;
-};
-
-struct ColliderDesc {
-    std::optional<Vec2> size;
-    std::optional<Vec2> offset;
-    std::optional<bool> enabled;
-    std::optional<bool> trigger;
-};
-
+// An object as read. A component block is its component's settings, filled
+// in from a default-made one (scene_keys.h).
 struct ObjectDesc {
     std::string name;
     int parent = -1;  // index into SceneDesc::objects (always before this one)
@@ -208,33 +132,24 @@ struct ObjectDesc {
     bool active = true;
     bool keepAcrossLoads = false;
     std::optional<Vec3> position, rotation, scale;
-    std::optional<SpriteRendererDesc> sprite;
-    std::optional<ImageDesc> image;
-    std::optional<ButtonDesc> button;
-    std::optional<TextDesc> text;
-    std::optional<AudioDesc> audio;
-    std::optional<ParticlesDesc> particles;
-    std::optional<ColliderDesc> collider;
+    std::optional<SpriteRendererSettings> sprite;
+    std::optional<ImageSettings> image;
+    std::optional<ButtonBlock> button;
+    std::optional<TextSettings> text;
+    std::optional<AudioSourceSettings> audio;
+    std::optional<ParticleSystemSettings> particles;
+    std::optional<BoxColliderSettings> collider;
     std::vector<BehaviourDesc> behaviours;
 };
 
-struct SpriteFile {
-    std::string name;  // as written, e.g. "ui/play.svg"
-    std::filesystem::path path;
-};
-struct SoundFile {
-    std::string name;
-    std::filesystem::path path;
-    double lengthSeconds = 0.0;
-};
-
 struct SceneDesc {
-    std::optional<float> cameraSize;
-    std::optional<float> cameraAspect;
-    std::optional<Color> cameraBackground;
+    CameraSettings camera;            // defaults where the file says nothing
     std::vector<ObjectDesc> objects;  // depth-first, authored order
-    std::vector<SpriteFile> sprites;
-    std::vector<SoundFile> sounds;
+    // Sprites and sounds the asset table did not have when the scene was
+    // read: the scene's components point at these, and the table takes them
+    // over once the scene is known to be good (AssetTable::adopt).
+    std::vector<std::unique_ptr<SpriteAsset>> newSprites;
+    std::vector<std::unique_ptr<SoundAsset>> newSounds;
     std::size_t behaviourCount = 0;
 };
 
@@ -242,6 +157,7 @@ struct SceneDesc {
 
 struct ParseEnv {
     std::filesystem::path contentDirectory;
+    const AssetTable* assets = nullptr;   // the sprites and sounds already known
     const ContentPaths* paths = nullptr;  // of contentDirectory
     const BehaviourRegistry* registry = nullptr;
     // The length of a WAV file; throws WavError (the loader caches these).
@@ -255,7 +171,6 @@ SceneDesc parseScene(std::string_view text, const std::string& label, const Pars
 
 // Builds a checked scene into the world, with the behaviours made when it was
 // prepared (one per BehaviourDesc, in authored order). Cannot fail on content.
-void buildScene(const SceneDesc& desc, std::span<const Sprite> sprites, std::span<const Sound> sounds,
-                std::vector<std::unique_ptr<Behaviour>> behaviours, World& world);
+void buildScene(const SceneDesc& desc, std::vector<std::unique_ptr<Behaviour>> behaviours, World& world);
 
 }  // namespace engine::scene

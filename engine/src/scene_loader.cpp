@@ -37,28 +37,26 @@ class FileScene : public PreparedScene {
 public:
     FileScene(scene::SceneDesc desc, std::vector<std::unique_ptr<Behaviour>> behaviours, std::string label)
         : desc_(std::move(desc)), behaviours_(std::move(behaviours)), label_(std::move(label)) {}
-    // Only a scene that passed every check reaches the asset table.
+    // Only a scene that passed every check reaches the asset table. (It
+    // takes every one of them: nothing has come between the reading and
+    // this. Any it did not take would stay here, where the scene's
+    // components point.)
     void addAssets(AssetTable& assets) {
-        sprites_.reserve(desc_.sprites.size());
-        for (const scene::SpriteFile& s : desc_.sprites) sprites_.push_back(assets.addSprite(s.name, s.path));
-        sounds_.reserve(desc_.sounds.size());
-        for (const scene::SoundFile& s : desc_.sounds)
-            sounds_.push_back(assets.addSound(s.name, s.path, s.lengthSeconds));
+        for (auto& sprite : desc_.newSprites) assets.adopt(sprite);
+        for (auto& sound : desc_.newSounds) assets.adopt(sound);
     }
     void instantiate(World& world) override {
         std::vector<std::unique_ptr<Behaviour>> made = std::move(behaviours_);
         behaviours_.clear();
         // A second build of the same prepared scene (tools, benchmarks) makes them anew.
         if (made.size() != desc_.behaviourCount) made = makeBehaviours(desc_, label_);
-        scene::buildScene(desc_, sprites_, sounds_, std::move(made), world);
+        scene::buildScene(desc_, std::move(made), world);
     }
 
 private:
     scene::SceneDesc desc_;
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
     std::string label_;
-    std::vector<Sprite> sprites_;
-    std::vector<Sound> sounds_;
 };
 
 bool plainSceneName(std::string_view name) {
@@ -158,6 +156,7 @@ std::unique_ptr<PreparedScene> SceneLoader::prepareText(std::string_view text, s
     try {
         scene::ParseEnv env;
         env.contentDirectory = content_;
+        env.assets = &assets_;
         env.paths = &paths();
         env.registry = &registry_;
         env.soundLength = [this](const std::filesystem::path& file) { return soundLength(file); };

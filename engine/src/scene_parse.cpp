@@ -111,13 +111,6 @@ struct KeyRule {
     void (*read)(Parser& parser, D& desc, const Json& value);
 };
 
-// The class a data member belongs to, from a pointer to it.
-template <class M>
-struct MemberClass;
-template <class C, class T>
-struct MemberClass<T C::*> {
-    using type = C;
-};
 template <auto Member>
 using OwnerOf = typename MemberClass<decltype(Member)>::type;
 
@@ -128,7 +121,7 @@ struct PendingClick {
     std::size_t entry = 0;
 };
 
-class Parser {
+class Parser final : public ValueReader {
 public:
     Parser(const std::string& label, const ParseEnv& env) : label_(label), env_(env), paths_(env.paths) {}
 
@@ -227,12 +220,12 @@ private:
     }
 
     // ---- plain values (at path()) ----
-    bool boolean(const Json& v) {
+    bool boolean(const Json& v) override {
         if (!v.is_boolean()) fail("expected true or false, found " + describeJson(v));
         return v.boolean();
     }
 
-    float number(const Json& v) {
+    float number(const Json& v) override {
         if (!v.is_number()) fail("expected a number, found " + describeJson(v));
         double d = v.number();
         if (!std::isfinite(d) || std::fabs(d) > FLT_MAX)
@@ -240,7 +233,7 @@ private:
         return static_cast<float>(d);
     }
 
-    float numberAtLeast(const Json& v, float lo, bool inclusive) {
+    float numberAtLeast(const Json& v, float lo, bool inclusive) override {
         float f = number(v);
         if (inclusive ? f < lo : f <= lo) {
             std::string bound = nlohmann::json(lo).dump();
@@ -287,17 +280,13 @@ private:
 
     // The value kinds of block keys, each read from the value alone.
     float positive(const Json& v) { return numberAtLeast(v, 0.0f, false); }
-    float nonNegative(const Json& v) { return numberAtLeast(v, 0.0f, true); }
-    float fillAmount(const Json& v) {
+    float fillAmount(const Json& v) override {
         float f = number(v);
         if (f < 0.0f || f > 1.0f) fail("expected a fill amount from 0 to 1, found " + describeJson(v));
         return f;
     }
-    template <int Lo, int Hi>
-    int integerIn(const Json& v) {
-        return integer(v, Lo, Hi);
-    }
-    std::string plainText(const Json& v) { return text(v, "a text (string)"); }
+    int integerFrom(const Json& v, int lo, int hi) override { return integer(v, lo, hi); }
+    std::string plainText(const Json& v) override { return text(v, "a text (string)"); }
 
     // `n` numbers, element errors at their index.
     template <std::size_t N>
@@ -314,23 +303,21 @@ private:
         auto a = numbers<3>(v, "a vector [x, y, z]");
         return {a[0], a[1], a[2]};
     }
-    Vec2 vec2(const Json& v, std::string_view what) {
+    Vec2 vec2(const Json& v, std::string_view what) override {
         auto a = numbers<2>(v, what);
         return {a[0], a[1]};
     }
-    Color color(const Json& v) {
+    Color color(const Json& v) override {
         auto a = numbers<4>(v, "a colour [r, g, b, a]");
         return {a[0], a[1], a[2], a[3]};
     }
-    Vec2 boxSize(const Json& v) { return vec2(v, "a size [w, h]"); }
-    Vec2 boxOffset(const Json& v) { return vec2(v, "an offset [x, y]"); }
 
     // ---- assets ----
-    SpriteIndex sprite(const Json& v, bool allowNull, std::string_view expected) {
-        if (v.is_null() && allowNull) return {};
+    Sprite sprite(const Json& v, bool allowNull, std::string_view expected) {
+        if (v.is_null() && allowNull) return nullptr;
         if (!v.is_string() || v.str().empty()) fail("expected " + std::string(expected) + ", found " + describeJson(v));
         std::string name = substitute(v.str(), exp_, copy_);
-        if (auto it = spriteIndex_.find(name); it != spriteIndex_.end()) return {it->second};
+        if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
         if (escapesDirectory(name))
             fail("sprite file name " + quote(name) +
                  " leaves the sprites directory (absolute paths and \"..\" are refused)");
@@ -338,10 +325,13 @@ private:
         if (ext != ".svg" && ext != ".png") fail("expected an .svg or .png sprite file, found " + quote(name));
         std::filesystem::path path = env_.contentDirectory / "sprites" / name;
         contentFile("sprites", "sprite", name, path);
-        int index = static_cast<int>(desc_.sprites.size());
-        desc_.sprites.push_back({name, std::move(path)});
-        spriteIndex_.emplace(std::move(name), index);
-        return {index};
+        Sprite sprite = env_.assets->sprite(name);
+        if (sprite == nullptr) {
+            desc_.newSprites.push_back(std::make_unique<SpriteAsset>(SpriteAsset{name, std::move(path)}));
+            sprite = desc_.newSprites.back().get();
+        }
+        sprites_.emplace(std::move(name), sprite);
+        return sprite;
     }
 
     // A content file must exist and, resolved through any symbolic links,
@@ -357,14 +347,14 @@ private:
                  " directory (through a symbolic link, to " + file.outside->string() + ")");
     }
 
-    SpriteIndex spriteOrNull(const Json& v) { return sprite(v, true, "a sprite file name (string) or null"); }
+    Sprite spriteOrNull(const Json& v) override { return sprite(v, true, "a sprite file name (string) or null"); }
 
-    SoundIndex sound(const Json& v) {
-        if (v.is_null()) return {};
+    Sound soundOrNull(const Json& v) override {
+        if (v.is_null()) return nullptr;
         if (!v.is_string() || v.str().empty())
             fail("expected a sound file name (string) or null, found " + describeJson(v));
         std::string name = substitute(v.str(), exp_, copy_);
-        if (auto it = soundIndex_.find(name); it != soundIndex_.end()) return {it->second};
+        if (auto it = sounds_.find(name); it != sounds_.end()) return it->second;
         if (escapesDirectory(name))
             fail("sound file name " + quote(name) +
                  " leaves the sounds directory (absolute paths and \"..\" are refused)");
@@ -377,10 +367,13 @@ private:
         } catch (const std::exception& e) {
             fail(e.what());
         }
-        int index = static_cast<int>(desc_.sounds.size());
-        desc_.sounds.push_back({name, std::move(path), length});
-        soundIndex_.emplace(std::move(name), index);
-        return {index};
+        Sound sound = env_.assets->sound(name);
+        if (sound == nullptr) {
+            desc_.newSounds.push_back(std::make_unique<SoundAsset>(SoundAsset{name, std::move(path), length}));
+            sound = desc_.newSounds.back().get();
+        }
+        sounds_.emplace(std::move(name), sound);
+        return sound;
     }
 
     // ---- references ----
@@ -408,11 +401,11 @@ private:
     // Reads each key of the object `v` by its rule; an unknown key is an error
     // listing the accepted ones, `place` saying where ("in an object", or the
     // block's noun when `inBlock`).
-    template <class D, std::size_t N>
-    void readKeys(const Json& v, const KeyRule<D> (&rules)[N], D& d, std::string_view place, bool inBlock) {
+    template <class D, class Rule, std::size_t N>
+    void readKeys(const Json& v, const Rule (&rules)[N], D& d, std::string_view place, bool inBlock) {
         for (const JsonMember& m : v.members()) {
             Seg g(*this, m.key);
-            const KeyRule<D>* rule = rules;
+            const Rule* rule = rules;
             while (rule != rules + N && rule->key != m.key) ++rule;
             if (rule == rules + N) {
                 std::array<std::string_view, N> keys;
@@ -435,27 +428,32 @@ private:
              " (expected one of: " + list + ")" + didYouMean(key, keys));
     }
 
-    // A block: an object of the keys in `rules`; `what` is its noun ("a sprite").
-    template <class D, std::size_t N>
-    void block(const Json& v, std::string_view what, const KeyRule<D> (&rules)[N], D& d) {
-        if (!v.is_object()) fail("expected " + std::string(what) + " block (an object), found " + describeJson(v));
-        readKeys(v, rules, d, what, true);
+    // A block: an object of the keys of its table (scene_keys.h), read into
+    // a default-made settings struct.
+    template <class S>
+    void block(const Json& v, S& settings) {
+        using Keys = BlockKeys<S>;
+        if (!v.is_object())
+            fail("expected " + std::string(Keys::noun) + " block (an object), found " + describeJson(v));
+        readKeys(v, Keys::rows, settings, Keys::noun, true);
     }
+    // A block of keys the parser reads itself; `what` is its noun.
     template <class D, std::size_t N>
     D block(const Json& v, std::string_view what, const KeyRule<D> (&rules)[N]) {
+        if (!v.is_object()) fail("expected " + std::string(what) + " block (an object), found " + describeJson(v));
         D d;
-        block(v, what, rules, d);
+        readKeys(v, rules, d, what, true);
         return d;
+    }
+    // The rule of an object's block key: the block read into `Member` (an
+    // optional settings struct).
+    template <auto Member>
+    static void blockInto(Parser& p, OwnerOf<Member>& d, const Json& value) {
+        p.block(value, (d.*Member).emplace());
     }
 
     // ---- top level ----
-    void camera(const Json& v) {
-        static constexpr KeyRule<SceneDesc> kKeys[] = {
-            {"size", into<&SceneDesc::cameraSize, &Parser::positive>},
-            {"aspect", into<&SceneDesc::cameraAspect, &Parser::positive>},
-            {"background", into<&SceneDesc::cameraBackground, &Parser::color>}};
-        block(v, "a camera", kKeys, desc_);
-    }
+    void camera(const Json& v) { block(v, desc_.camera); }
 
     // ---- pass 1: names, ids, which components ----
     struct NameEntry {
@@ -513,13 +511,13 @@ private:
             {"position", into<&D::position, &Parser::vec3>},
             {"rotation", into<&D::rotation, &Parser::vec3>},
             {"scale", into<&D::scale, &Parser::vec3>},
-            {"sprite", into<&D::sprite, &Parser::spriteBlock>},
-            {"image", into<&D::image, &Parser::imageBlock>},
-            {"button", into<&D::button, &Parser::buttonBlock>},
-            {"text", into<&D::text, &Parser::textBlock>},
-            {"audio", into<&D::audio, &Parser::audioBlock>},
-            {"particles", into<&D::particles, &Parser::particlesBlock>},
-            {"collider", into<&D::collider, &Parser::colliderBlock>},
+            {"sprite", blockInto<&D::sprite>},
+            {"image", blockInto<&D::image>},
+            {"button", blockInto<&D::button>},
+            {"text", blockInto<&D::text>},
+            {"audio", blockInto<&D::audio>},
+            {"particles", blockInto<&D::particles>},
+            {"collider", blockInto<&D::collider>},
             {"behaviours", [](Parser& p, D& d, const Json& value) { p.behaviours(value, d); }},
             {"children", skip<D>},  // the expansion
             {"repeat", skip<D>}};   // the expansion
@@ -529,52 +527,21 @@ private:
         ObjectDesc& o = desc_.objects[k];
         readKeys(*site.node, kKeys, o, "in an object", false);
         if (site.repeated) o.position = o.position.value_or(Vec3{}) + site.offset;
-        if (o.particles) countParticles(*o.particles);
-    }
-
-    SpriteRendererDesc spriteBlock(const Json& v) {
-        using D = SpriteRendererDesc;
-        static constexpr KeyRule<D> kKeys[] = {{"sprite", into<&D::sprite, &Parser::spriteOrNull>},
-                                               {"color", into<&D::color, &Parser::color>},
-                                               {"enabled", into<&D::enabled, &Parser::boolean>},
-                                               {"order", into<&D::order, &Parser::integerIn<INT32_MIN, INT32_MAX>>},
-                                               {"size", into<&D::size, &Parser::boxSize>}};
-        return block(v, "a sprite", kKeys);
-    }
-
-    ImageDesc imageBlock(const Json& v) {
-        using D = ImageDesc;
-        static constexpr KeyRule<D> kKeys[] = {{"sprite", into<&D::sprite, &Parser::spriteOrNull>},
-                                               {"color", into<&D::color, &Parser::color>},
-                                               {"enabled", into<&D::enabled, &Parser::boolean>},
-                                               {"size", into<&D::size, &Parser::boxSize>},
-                                               {"filled", into<&D::filled, &Parser::boolean>},
-                                               {"fill", into<&D::fill, &Parser::fillAmount>},
-                                               {"raycastTarget", into<&D::raycastTarget, &Parser::boolean>}};
-        return block(v, "an image", kKeys);
-    }
-
-    ButtonDesc buttonBlock(const Json& v) {
-        using D = ButtonDesc;
-        static constexpr KeyRule<D> kKeys[] = {
-            {"enabled", into<&D::enabled, &Parser::boolean>},
-            {"interactable", into<&D::interactable, &Parser::boolean>},
-            {"normalColor", into<&D::normalColor, &Parser::color>},
-            {"pressedColor", into<&D::pressedColor, &Parser::color>},
-            {"disabledColor", into<&D::disabledColor, &Parser::color>},
-            {"onClick", [](Parser& p, D& d, const Json& value) { p.clicks(value, d); }}};
-        return block(v, "a button", kKeys);
+        if (o.particles) countParticles(*o.particles, site.node->find("particles")->contains("max"));
     }
 
     // The click bindings of the button of object object_; their handlers are
     // checked in pass 3.
-    void clicks(const Json& v, ButtonDesc& d) {
+    std::vector<ClickDesc> clicks(const Json& v) override {
         if (!v.is_array()) fail("expected an array of click bindings, found " + describeJson(v));
+        std::vector<ClickDesc> out;
+        out.reserve(v.size());
         for (std::size_t e = 0; e < v.size(); ++e) {
             Seg g(*this, e);
-            d.onClick.push_back(click(v[e]));
+            out.push_back(click(v[e]));
             pending_.push_back({static_cast<int>(object_), e});
         }
+        return out;
     }
 
     struct ClickRead {
@@ -604,66 +571,16 @@ private:
         return std::move(read.click);
     }
 
-    TextDesc textBlock(const Json& v) {
-        using D = TextDesc;
-        static constexpr KeyRule<D> kKeys[] = {{"text", into<&D::text, &Parser::plainText>},
-                                               {"color", into<&D::color, &Parser::color>},
-                                               {"fontSize", into<&D::fontSize, &Parser::positive>},
-                                               {"size", into<&D::size, &Parser::boxSize>},
-                                               {"enabled", into<&D::enabled, &Parser::boolean>},
-                                               {"raycastTarget", into<&D::raycastTarget, &Parser::boolean>}};
-        return block(v, "a text", kKeys);
-    }
-
-    AudioDesc audioBlock(const Json& v) {
-        using D = AudioDesc;
-        static constexpr KeyRule<D> kKeys[] = {{"clip", into<&D::clip, &Parser::sound>},
-                                               {"loop", into<&D::loop, &Parser::boolean>},
-                                               {"playOnStart", into<&D::playOnStart, &Parser::boolean>},
-                                               {"volume", into<&D::volume, &Parser::nonNegative>}};
-        return block(v, "an audio", kKeys);
-    }
-
-    ParticlesDesc particlesBlock(const Json& v) {
-        using D = ParticlesDesc;
-        static constexpr KeyRule<D> kKeys[] = {{"rate", into<&D::rate, &Parser::nonNegative>},
-                                               {"burst", into<&D::burst, &Parser::integerIn<0, INT32_MAX>>},
-                                               {"duration", into<&D::duration, &Parser::nonNegative>},
-                                               {"looping", into<&D::looping, &Parser::boolean>},
-                                               {"lifetime", into<&D::lifetime, &Parser::positive>},
-                                               {"speed", into<&D::speed, &Parser::number>},
-                                               {"direction", into<&D::direction, &Parser::number>},
-                                               {"spread", into<&D::spread, &Parser::nonNegative>},
-                                               {"gravity", into<&D::gravity, &Parser::number>},
-                                               {"size", into<&D::size, &Parser::nonNegative>},
-                                               {"color", into<&D::color, &Parser::color>},
-                                               {"sprite", into<&D::sprite, &Parser::spriteOrNull>},
-                                               {"collides", into<&D::collides, &Parser::boolean>},
-                                               {"max", into<&D::max, &Parser::integerIn<1, 1000000>>},
-                                               {"order", into<&D::order, &Parser::integerIn<INT32_MIN, INT32_MAX>>},
-                                               {"playOnStart", into<&D::playOnStart, &Parser::boolean>}};
-        return block(v, "a particles", kKeys);
-    }
-
     // Every pool is allocated whole when its system first plays: the sum of
     // the pools is what a scene may cost, so it has a budget.
-    void countParticles(const ParticlesDesc& p) {
-        const int pool = p.max.value_or(ParticleSystem::kDefaultMaxParticles);
+    void countParticles(const ParticleSystemSettings& p, bool maxGiven) {
+        const int pool = p.maxParticles;
         particles_ += pool;
         if (particles_ <= kMaxSceneParticles) return;
         Seg g(*this, "particles");
         fail("the particle pools of the scene would hold " + std::to_string(particles_) + " particles, more than the " +
              std::to_string(kMaxSceneParticles) + " a scene may have (this system's \"max\" is " +
-             std::to_string(pool) + (p.max ? "" : " by default") + ")");
-    }
-
-    ColliderDesc colliderBlock(const Json& v) {
-        using D = ColliderDesc;
-        static constexpr KeyRule<D> kKeys[] = {{"size", into<&D::size, &Parser::boxSize>},
-                                               {"offset", into<&D::offset, &Parser::boxOffset>},
-                                               {"enabled", into<&D::enabled, &Parser::boolean>},
-                                               {"trigger", into<&D::trigger, &Parser::boolean>}};
-        return block(v, "a collider", kKeys);
+             std::to_string(pool) + (maxGiven ? "" : " by default") + ")");
     }
 
     // ---- behaviours and fields ----
@@ -720,20 +637,23 @@ private:
                      (list.empty() ? std::string(" (it has no fields)") : " (its fields: " + list + ")") +
                      didYouMean(key, names));
             }
-            d.fields.push_back({f, fieldValue(*f, value)});
+            fieldValue(d.fields.emplace_back(FieldBinding{f, {}, -1, {}}), value);
         }
     }
 
-    ObjIndex objectRef(const Json& v, std::string_view expected) {
-        if (v.is_null()) return {};
+    // The index of the object a reference names, or -1 for null.
+    int objectRef(const Json& v, std::string_view expected) {
+        if (v.is_null()) return -1;
         if (!v.is_string()) fail("expected " + std::string(expected) + ", found " + describeJson(v));
-        return {reference(substitute(v.str(), exp_, copy_))};
+        return reference(substitute(v.str(), exp_, copy_));
     }
 
-    BoundValue fieldValue(const FieldInfo& f, const Json& v) {
+    void fieldValue(FieldBinding& binding, const Json& v) {
+        const FieldInfo& f = *binding.info;
         switch (f.kind) {
             case FieldKind::Object:
-                return objectRef(v, "a reference to an object (id or name, a string) or null");
+                binding.object = objectRef(v, "a reference to an object (id or name, a string) or null");
+                return;
             case FieldKind::Component: {
                 std::string noun = withArticle(componentKindName(f.component));
                 if (!v.is_string())
@@ -745,39 +665,46 @@ private:
                     fail("expected a reference to an object carrying " + noun + ", found " + quote(ref) +
                          ", which has no \"" + std::string(blockKeyOf(f.component)) + "\" block (object at " +
                          sitePath(exp_, target) + ")");
-                return CompIndex{target, f.component};
+                binding.object = target;
+                return;
             }
             case FieldKind::Sprite:
-                return spriteOrNull(v);
+                binding.value = spriteOrNull(v);
+                return;
             case FieldKind::SpriteList: {
                 if (!v.is_array()) fail("expected an array of sprite file names, found " + describeJson(v));
-                std::vector<SpriteIndex> list;
+                std::vector<Sprite> list;
                 list.reserve(v.size());
                 for (std::size_t k = 0; k < v.size(); ++k) {
                     Seg g(*this, k);
                     list.push_back(spriteOrNull(v[k]));
                 }
-                return list;
+                binding.value = std::move(list);
+                return;
             }
             case FieldKind::ObjectList: {
                 if (!v.is_array())
                     fail("expected an array of object references (ids or names), found " + describeJson(v));
-                std::vector<ObjIndex> list;
-                list.reserve(v.size());
+                binding.objects.reserve(v.size());
                 for (std::size_t k = 0; k < v.size(); ++k) {
                     Seg g(*this, k);
-                    list.push_back(objectRef(v[k], "a reference to an object (id or name, a string) or null"));
+                    binding.objects.push_back(
+                        objectRef(v[k], "a reference to an object (id or name, a string) or null"));
                 }
-                return list;
+                return;
             }
             case FieldKind::Number:
-                return number(v);
+                binding.value = number(v);
+                return;
             case FieldKind::Integer:
-                return integer(v, INT32_MIN, INT32_MAX, true);
+                binding.value = integer(v, INT32_MIN, INT32_MAX, true);
+                return;
             case FieldKind::Text:
-                return plainText(v);
+                binding.value = plainText(v);
+                return;
             case FieldKind::Vector:
-                return vec3(v);
+                binding.value = vec3(v);
+                return;
         }
         fail("field of an unknown kind");
     }
@@ -792,10 +719,11 @@ private:
             ClickDesc& c = desc_.objects[static_cast<std::size_t>(p.object)].button->onClick[p.entry];
             const ObjectDesc& target = desc_.objects[static_cast<std::size_t>(c.target)];
             const BehaviourClass* owner = nullptr;
-            for (const BehaviourDesc& b : target.behaviours) {
-                if (const HandlerInfo* h = b.cls->handler(c.handler)) {
+            for (std::size_t b = 0; b < target.behaviours.size(); ++b) {
+                if (const HandlerInfo* h = target.behaviours[b].cls->handler(c.handler)) {
                     c.info = h;
-                    owner = b.cls;
+                    c.behaviour = static_cast<int>(b);
+                    owner = target.behaviours[b].cls;
                     break;
                 }
             }
@@ -841,8 +769,8 @@ private:
     std::size_t object_ = 0;  // the site being read in pass 2
     std::unordered_map<std::string, int> ids_;
     std::unordered_map<std::string, NameEntry> names_;
-    std::unordered_map<std::string, int> spriteIndex_;
-    std::unordered_map<std::string, int> soundIndex_;
+    std::unordered_map<std::string, Sprite> sprites_;  // the scene's, by name as written
+    std::unordered_map<std::string, Sound> sounds_;
     std::vector<unsigned> masks_;
     std::vector<PendingClick> pending_;
 };

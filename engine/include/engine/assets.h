@@ -34,6 +34,12 @@ public:
     Sound addSound(std::string name, std::filesystem::path path, double lengthSeconds);
     Sprite sprite(std::string_view name) const;  // nullptr when unknown
     Sound sound(std::string_view name) const;    // nullptr when unknown
+    // Takes over an asset made elsewhere (a scene being prepared makes the
+    // ones the table does not have yet, so that its components can point at
+    // them before it is known to be good). A name the table already has
+    // leaves `asset` where it is.
+    void adopt(std::unique_ptr<SpriteAsset>& asset);
+    void adopt(std::unique_ptr<SoundAsset>& asset);
 
 private:
     struct Hash {

@@ -30,11 +30,12 @@ private:
     GameObject* owner_;
 };
 
-// A picture in the world, drawn through the camera.
-class SpriteRenderer : public Component {
-public:
-    static constexpr std::string_view kName = "SpriteRenderer";
-    using Component::Component;
+// Each component's settings are a plain struct that the component is made
+// of: the defaults of a new component are its member initialisers, in one
+// place. A scene file's block fills a default-made one (the keys are listed in
+// engine/src/scene_keys.h and docs/scene-format.md).
+
+struct SpriteRendererSettings {
     Sprite sprite = nullptr;
     Color color{};
     bool enabled = true;
@@ -42,26 +43,47 @@ public:
     Vec2 size{1.0f, 1.0f};  // drawn size in local units, before the object's scale
 };
 
-// A picture on the canvas. `fillAmount` is kept in [0, 1]; the bar fills left
-// to right. `size` is the rectangle in canvas units (before scale) and is also
-// the area a button on the same object reacts to. A raycast target takes the
-// presses on its rectangle (clicking a button on the same object), so nothing
-// beneath it gets them; decoration that must not block says false.
-class Image : public Component {
+// A picture in the world, drawn through the camera.
+class SpriteRenderer : public Component, public SpriteRendererSettings {
 public:
-    static constexpr std::string_view kName = "Image";
+    static constexpr std::string_view kName = "SpriteRenderer";
     using Component::Component;
+    SpriteRendererSettings& settings() { return *this; }
+};
+
+// A fraction kept in [0, 1], however it is set (NaN is taken as 0).
+class UnitFloat {
+public:
+    constexpr UnitFloat(float value = 0.0f)  // NOLINT(google-explicit-constructor): a float in, clamped
+        : value_(value != value ? 0.0f : (value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value))) {}
+    constexpr operator float() const { return value_; }  // NOLINT(google-explicit-constructor)
+
+private:
+    float value_;
+};
+
+struct ImageSettings {
     Sprite sprite = nullptr;
     Color color{};
     bool enabled = true;
     bool raycastTarget = true;
     Vec2 size{100.0f, 100.0f};
-    bool filled = false;  // true: drawn clipped to fillAmount from the left
-    float fillAmount() const { return fillAmount_; }
-    void setFillAmount(float amount);  // clamps to [0, 1]
+    bool filled = false;    // true: drawn clipped to the fill from the left
+    UnitFloat fill = 1.0f;  // how much of it is drawn when filled
+};
 
-private:
-    float fillAmount_ = 1.0f;
+// A picture on the canvas. `fillAmount` is kept in [0, 1]; the bar fills left
+// to right. `size` is the rectangle in canvas units (before scale) and is also
+// the area a button on the same object reacts to. A raycast target takes the
+// presses on its rectangle (clicking a button on the same object), so nothing
+// beneath it gets them; decoration that must not block says false.
+class Image : public Component, public ImageSettings {
+public:
+    static constexpr std::string_view kName = "Image";
+    using Component::Component;
+    ImageSettings& settings() { return *this; }
+    float fillAmount() const { return fill; }
+    void setFillAmount(float amount) { fill = amount; }  // clamps to [0, 1]
 };
 
 // The colour a button lays over its picture in each state: the front end
@@ -74,17 +96,23 @@ struct ButtonColors {
 
 enum class ButtonState { Normal, Pressed, Disabled };
 
+struct ButtonSettings {
+    bool enabled = true;
+    bool interactable = true;
+    ButtonColors colors;
+};
+
 // A tappable control. A click is a press and a release on the same button
 // while it is enabled and interactable, with the button the topmost raycast
 // target under the pointer both times. The hit area is the Image (or Text)
 // rectangle of the same object.
-class Button : public Component {
+class Button : public Component, public ButtonSettings {
 public:
     static constexpr std::string_view kName = "Button";
     using Component::Component;
     using ListenerId = std::uint32_t;
+    ButtonSettings& settings() { return *this; }
 
-    ButtonColors colors;
     // Disabled while not enabled or not interactable; pressed while the
     // pointer that pressed it is still down over it; normal otherwise.
     ButtonState state() const;
@@ -97,9 +125,6 @@ public:
         std::optional<int> argument;
         std::string targetObject;  // name of the object whose behaviour handles it
     };
-
-    bool enabled = true;
-    bool interactable = true;
 
     ListenerId addListener(std::function<void()> listener);
     // Removing an unknown id is harmless. Safe from inside a listener.
@@ -122,11 +147,7 @@ private:
     int clicking_ = 0;
 };
 
-// A caption or label, drawn on the canvas (or in the world when not under a canvas).
-class Text : public Component {
-public:
-    static constexpr std::string_view kName = "Text";
-    using Component::Component;
+struct TextSettings {
     std::string text;
     Color color{0.0f, 0.0f, 0.0f, 1.0f};
     float fontSize = 32.0f;  // in the units of the object's parent space
@@ -135,16 +156,29 @@ public:
     bool raycastTarget = true;  // as an Image's
 };
 
-// A sound player. A clip plays for its length unless it loops. Play and stop
-// are reported to the world's observers (the front end plays the real sound).
-class AudioSource : public Component {
+// A caption or label, drawn on the canvas (or in the world when not under a canvas).
+class Text : public Component, public TextSettings {
 public:
-    static constexpr std::string_view kName = "AudioSource";
+    static constexpr std::string_view kName = "Text";
     using Component::Component;
+    TextSettings& settings() { return *this; }
+};
+
+struct AudioSourceSettings {
     Sound clip = nullptr;
     bool loop = false;
     bool playOnStart = false;
     float volume = 1.0f;
+};
+
+// A sound player. A clip plays for its length unless it loops. Play and stop
+// are reported to the world's observers (the front end plays the real sound).
+
+class AudioSource : public Component, public AudioSourceSettings {
+public:
+    static constexpr std::string_view kName = "AudioSource";
+    using Component::Component;
+    AudioSourceSettings& settings() { return *this; }
 
     void play();  // restarts when already playing
     void stop();
@@ -164,15 +198,7 @@ struct Particle {
     bool alive = false;
 };
 
-// Emits particles in world space. Particles are simulated by the world's
-// physics step; with `collides`, a particle that hits an enabled solid box
-// collider is reported to this object's behaviours and dies.
-class ParticleSystem : public Component {
-public:
-    static constexpr std::string_view kName = "ParticleSystem";
-    explicit ParticleSystem(GameObject& owner);
-
-    // Settings.
+struct ParticleSystemSettings {
     float emissionRate = 20.0f;  // particles per second while emitting
     int burst = 0;               // particles emitted at once on play
     float duration = 1.0f;       // seconds of emission per play, unless looping
@@ -190,6 +216,16 @@ public:
     int maxParticles = kDefaultMaxParticles;  // the pool is allocated once, at the first play
     int sortingOrder = 0;
     bool playOnStart = false;
+};
+
+// Emits particles in world space. Particles are simulated by the world's
+// physics step; with `collides`, a particle that hits an enabled solid box
+// collider is reported to this object's behaviours and dies.
+class ParticleSystem : public Component, public ParticleSystemSettings {
+public:
+    static constexpr std::string_view kName = "ParticleSystem";
+    explicit ParticleSystem(GameObject& owner);
+    ParticleSystemSettings& settings() { return *this; }
 
     void play();
     void stop();             // stops emitting and clears the particles
@@ -215,17 +251,21 @@ private:
     int pendingBurst_ = 0;
 };
 
-// An axis-aligned box for pointer picking, trigger contacts and particle
-// collisions. Size and offset are in local units and follow the object's world
-// position and scale (rotation is ignored).
-class BoxCollider : public Component {
-public:
-    static constexpr std::string_view kName = "BoxCollider";
-    using Component::Component;
+struct BoxColliderSettings {
     Vec2 size{1.0f, 1.0f};
     Vec2 offset{};
     bool enabled = true;
     bool isTrigger = true;
+};
+
+// An axis-aligned box for pointer picking, trigger contacts and particle
+// collisions. Size and offset are in local units and follow the object's world
+// position and scale (rotation is ignored).
+class BoxCollider : public Component, public BoxColliderSettings {
+public:
+    static constexpr std::string_view kName = "BoxCollider";
+    using Component::Component;
+    BoxColliderSettings& settings() { return *this; }
 
     // World-space bounds: min and max corners.
     void worldBounds(Vec2& min, Vec2& max) const;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/registry.h"
 #include "engine/scene.h"
@@ -54,5 +55,19 @@ private:
     AssetTable& assets_;
     std::unique_ptr<Cache> cache_;
 };
+
+// One key of a component block (or the camera block) of a scene file, as the
+// loader reads it: `value` says how it is written, `byDefault` is its
+// default as a scene file would write it. docs/scene-format.md lists them.
+struct SceneFileKey {
+    std::string_view block;  // "camera", "sprite", "image", ...
+    std::string_view key;
+    std::string_view value;
+    std::string byDefault;
+    std::string_view doc;
+};
+// Every such key, block by block in the order of the docs, each block's keys
+// in the order the loader lists them.
+std::vector<SceneFileKey> sceneFileKeys();
 
 }  // namespace engine
