@@ -52,12 +52,15 @@ void applyComponents(const ObjectDesc& o, GameObject& g) {
     if (o.collider) g.add<BoxCollider>().settings() = *o.collider;
 }
 
-// At click time: the first live behaviour on the target whose class has the
-// handler, called through the world's guard.
-void bindClick(Button& button, const ClickDesc& click, GameObject& target, World& world) {
+// A click calls the handler found when the scene was prepared, on the
+// behaviour that has it (the first on the target whose class has it),
+// through the world's guard. Should that behaviour have been removed, the
+// click goes to the first live one there whose class has a handler of that
+// name, as a lookup by name at click time would find it.
+void bindClick(Button& button, const ClickDesc& click, GameObject& target, Behaviour& handlerOwner, World& world) {
     button.bindings.push_back({click.handler, click.arg, target.name()});
-    button.addListener([&world, targetRef = target.ref(), handler = click.handler, arg = click.arg.value_or(0),
-                        buttonRef = button.object().ref()]() {
+    button.addListener([&world, targetRef = target.ref(), bound = refTo(handlerOwner), info = click.info,
+                        handler = click.handler, arg = click.arg.value_or(0), buttonRef = button.object().ref()]() {
         GameObject* t = targetRef.get();
         if (t == nullptr) {
             const GameObject* b = buttonRef.get();
@@ -65,16 +68,24 @@ void bindClick(Button& button, const ClickDesc& click, GameObject& target, World
                                 handler + "\" was destroyed");
             return;
         }
-        for (Behaviour* behaviour : t->behaviours()) {
-            if (behaviour->removed()) continue;
-            const BehaviourClass* cls = behaviour->behaviourClass();
-            if (cls == nullptr) continue;
-            const HandlerInfo* h = cls->handler(handler);
-            if (h == nullptr) continue;
-            world.guarded(behaviour, std::string_view(handler), [h, behaviour, arg] { h->call(*behaviour, arg); });
+        Behaviour* behaviour = bound.get();
+        const HandlerInfo* h = info;
+        if (behaviour == nullptr || behaviour->removed()) {
+            behaviour = nullptr;
+            for (Behaviour* other : t->behaviours()) {
+                const BehaviourClass* cls = other->removed() ? nullptr : other->behaviourClass();
+                h = cls == nullptr ? nullptr : cls->handler(handler);
+                if (h != nullptr) {
+                    behaviour = other;
+                    break;
+                }
+            }
+        }
+        if (behaviour == nullptr) {
+            world.log().warning("no behaviour on \"" + t->name() + "\" has the handler \"" + handler + "\"");
             return;
         }
-        world.log().warning("no behaviour on \"" + t->name() + "\" has the handler \"" + handler + "\"");
+        world.guarded(behaviour, std::string_view(handler), [h, behaviour, arg] { h->call(*behaviour, arg); });
     });
 }
 
@@ -97,12 +108,20 @@ void buildScene(const SceneDesc& desc, std::vector<std::unique_ptr<Behaviour>> m
         applyComponents(o, g);
     }
 
+    // Where each object's behaviours begin among those made.
+    std::vector<std::size_t> firstBehaviour;
+    firstBehaviour.reserve(desc.objects.size());
+    for (std::size_t k = 0, count = 0; k < desc.objects.size(); count += desc.objects[k++].behaviours.size())
+        firstBehaviour.push_back(count);
     for (std::size_t k = 0; k < desc.objects.size(); ++k) {
         const ObjectDesc& o = desc.objects[k];
         if (!o.button) continue;
         Button& button = objects[k]->get<Button>();
-        for (const ClickDesc& click : o.button->onClick)
-            bindClick(button, click, *objects[static_cast<std::size_t>(click.target)], world);
+        for (const ClickDesc& click : o.button->onClick) {
+            const auto target = static_cast<std::size_t>(click.target);
+            Behaviour& owner = *made[firstBehaviour[target] + static_cast<std::size_t>(click.behaviour)];
+            bindClick(button, click, *objects[target], owner, world);
+        }
     }
 
     for (std::size_t k = 0; k < desc.objects.size(); ++k) {
