@@ -3,10 +3,9 @@
 
 #include "scene_keys.h"
 
-#include <charconv>
-
 #include <nlohmann/json.hpp>
 
+#include "engine/number_text.h"
 #include "engine/scene_loader.h"
 
 namespace engine::scene {
@@ -15,9 +14,10 @@ std::string writeValue(bool v) { return v ? "true" : "false"; }
 std::string writeValue(int v) { return std::to_string(v); }
 
 std::string writeValue(float v) {
+    // Through the number text the trace uses, which the browser build has too.
     char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("?");
+    char* end = writeShortest(buffer, buffer + sizeof buffer, v);
+    return end != nullptr ? std::string(buffer, end) : std::string("?");
 }
 
 std::string writeValue(Vec2 v) { return "[" + writeValue(v.x) + ", " + writeValue(v.y) + "]"; }
