@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "ads/test_networks.h"
 #include "engine/registry.h"
 #include "engine/scene_loader.h"
-#include "ads/test_networks.h"
 #include "engine/world.h"
 
 namespace apps {

@@ -11,7 +11,8 @@
 //   {"f":9,"t":0.13333333333333333,"ev":"particles","name":"Fairydust","op":"stop"}
 //   {"f":9,"t":0.13333333333333333,"ev":"store","key":"load","value":0}
 //   {"f":9,"t":0.13333333333333333,"ev":"ads","call":"ShowBanner","arg":"TopLeft"}   (any WorldObserver::onEvent)
-//   {"f":9,"t":0.13333333333333333,"ev":"net","network":"A","op":"load","ad":"banner 3","extras":"max_ad_content_rating=T"}
+//   {"f":9,"t":0.13333333333333333,"ev":"net","network":"A","op":"load","ad":"banner 3",
+//    "extras":"max_ad_content_rating=T"}   (one line in the trace)
 //   {"f":9,"t":0.13333333333333333,"ev":"url","url":"market://details?id=x"}
 //   {"f":9,"t":0.13333333333333333,"ev":"quit"}
 //   {"f":9,"t":0.13333333333333333,"ev":"state","name":"box",...}   (see state())

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "ads/test_networks.h"
 #include "ads_trail.h"
 #include "engine/components.h"
-#include "ads/test_networks.h"
 #include "engine/world.h"
 #include "fixture_content.h"
 #include "game/game_manager.h"

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/math.h"
 #include "ads/test_networks.h"
+#include "engine/math.h"
 #include "overlay.h"
 
 namespace frontend {

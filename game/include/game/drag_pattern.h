@@ -25,8 +25,8 @@
 
 #include "engine/behaviour.h"
 #include "engine/error.h"
-#include "engine/object.h"
 #include "engine/math.h"
+#include "engine/object.h"
 #include "engine/registry.h"
 
 namespace game {
@@ -57,8 +57,7 @@ void connect(NotificationList& signal, B& listener, void (B::*method)()) {
         B* b = ref.get();
         if (b == nullptr || b->removed()) throw engine::ContentError("the scene script this signal calls is gone");
         if (!b->object().activeInHierarchy())
-            throw engine::ContentError(std::string(b->typeName()) + " on \"" + b->object().name() +
-                                       "\" is not active");
+            throw engine::ContentError(std::string(b->typeName()) + " on \"" + b->object().name() + "\" is not active");
         (b->*method)();
     });
 }
