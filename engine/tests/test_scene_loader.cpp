@@ -10,6 +10,7 @@
 #include "engine/scene_loader.h"
 #include "engine/world.h"
 #include "test_scene_loader_support.h"
+#include "testkit/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -387,10 +388,8 @@ TEST_F(SceneLoaderWorld, AFailedLoadLeavesTheCurrentSceneAlone) {
 
 TEST_F(SceneLoaderWorld, SoundFilesAreReadOncePerChange) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() /
-                   ("salon-loader-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                    std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    fs::remove_all(dir);
+    const testkit::TempDir tmp("salon-loader");
+    const fs::path& dir = tmp.path();
     fs::create_directories(dir / "scenes");
     fs::create_directories(dir / "sounds");
     fs::copy_file(fixtures() / "sounds" / "click.wav", dir / "sounds" / "a.wav");
@@ -409,7 +408,6 @@ TEST_F(SceneLoaderWorld, SoundFilesAreReadOncePerChange) {
     fs::copy_file(fixtures() / "sounds" / "chime.wav", dir / "sounds" / "a.wav", fs::copy_options::overwrite_existing);
     ASSERT_NE(local.prepare("s", failure, error), nullptr) << error;
     EXPECT_EQ(local.soundFilesRead(), 2u);
-    fs::remove_all(dir);
 }
 
 // A behaviour whose constructor throws.
@@ -427,9 +425,8 @@ public:
 // touched.
 TEST_F(SceneLoaderWorld, ABehaviourThatCannotBeMadeFailsThePrepareAndTheOldSceneRuns) {
     namespace fs = std::filesystem;
-    fs::path dir =
-        fs::temp_directory_path() / ("salon-loader-throws-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    fs::remove_all(dir);
+    const testkit::TempDir tmp("salon-loader-throws");
+    const fs::path& dir = tmp.path();
     fs::create_directories(dir / "scenes");
     std::ofstream(dir / "scenes" / "first.json") << R"({"objects": [{"name": "keep"}]})";
     std::ofstream(dir / "scenes" / "second.json")
@@ -456,7 +453,6 @@ TEST_F(SceneLoaderWorld, ABehaviourThatCannotBeMadeFailsThePrepareAndTheOldScene
     EXPECT_EQ(world.find("fresh"), nullptr);
     EXPECT_TRUE(Journal::get().awake.empty());
     world.setSceneProvider(&loader);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/assets.h"
 #include "engine/scene_loader.h"
 #include "test_scene_loader_support.h"
+#include "testkit/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -112,9 +113,6 @@ TEST_F(SceneLoaderLimits, ALongUnknownKeyIsEchoedShortAndCostsLittle) {
 class ContentLinks : public ::testing::Test {
 protected:
     ContentLinks() {
-        std::string pattern = (fs::temp_directory_path() / "salon-links-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        root = fs::canonical(pattern);
         content = root / "content";
         outside = root / "outside";
         for (const char* d : {"scenes", "sprites", "sounds"}) fs::create_directories(content / d);
@@ -131,9 +129,9 @@ protected:
         fs::create_symlink(outside / "Evil.json", content / "scenes" / "Evil.json");
         loader_test::registerTestBehaviours(registry);
     }
-    ~ContentLinks() override { fs::remove_all(root); }
-
-    fs::path root, content, outside;
+    testkit::TempDir dir{"salon-links"};
+    const fs::path root = dir.path();
+    fs::path content, outside;
     BehaviourRegistry registry;
     AssetTable assets;
 };

@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/store.h"
 #include "engine/world.h"
+#include "testkit/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -22,17 +23,18 @@ namespace fs = std::filesystem;
 
 class StoreTest : public ::testing::Test {
 protected:
-    fs::path dir;
+    testkit::TempDir tmp{"salon-store-test"};
+    fs::path dir = tmp / "data";  // made by the store or the test
     Log log;
     CaptureSink capture;
 
     StoreTest() {
-        dir = fs::temp_directory_path() / ("salon-store-test-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        // Open to others, as the system's temporary directory is: the tests
+        // run as a user without root's rights reach `dir` and meet only its
+        // own permissions.
+        fs::permissions(tmp.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         log.addSink(&capture);
     }
-    ~StoreTest() override { fs::remove_all(dir); }
 
     fs::path file() const { return dir / IntStore::kFileName; }
     static std::string read(const fs::path& p) {

@@ -15,6 +15,7 @@
 
 #include "engine/log.h"
 #include "engine/store.h"
+#include "testkit/temp_dir.h"
 
 namespace {
 std::atomic<bool> failDirectorySync{false};
@@ -35,8 +36,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(StoreDirectorySync, AFailureAfterTheRenameSaysTheFileWasWritten) {
-    const fs::path dir = fs::temp_directory_path() / ("salon-store-sync-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const testkit::TempDir tmp("salon-store-sync");
+    const fs::path dir = tmp / "data";
     Log log;
     CaptureSink capture;
     log.addSink(&capture);
@@ -59,7 +60,6 @@ TEST(StoreDirectorySync, AFailureAfterTheRenameSaysTheFileWasWritten) {
     EXPECT_EQ(again.get("lockbtn"), 1);
     EXPECT_EQ(again.get("load"), 0);
     EXPECT_EQ(capture.lines().size(), 1u);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -30,29 +30,23 @@ public:
 void registerFixtures(engine::BehaviourRegistry& registry) { registry.add(ChoiceProbe::describe()); }
 
 FixtureContent::FixtureContent() {
-    std::string pattern = (fs::temp_directory_path() / "salon-fixture-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot create a fixture directory: " + std::string(std::strerror(errno)));
-    dir_ = pattern;
     const fs::path game = SALON_CONTENT_DIR;
-    fs::create_directory_symlink(game / "sprites", dir_ / "sprites");
-    fs::create_directory_symlink(game / "sounds", dir_ / "sounds");
+    fs::create_directory_symlink(game / "sprites", dir_.path() / "sprites");
+    fs::create_directory_symlink(game / "sounds", dir_.path() / "sounds");
     // Scene files are copied: the loader refuses one that is a link out of
     // the content (the directories of sprites and sounds may be links).
-    fs::create_directory(dir_ / "scenes");
+    fs::create_directory(dir_.path() / "scenes");
     for (const auto& entry : fs::directory_iterator(game / "scenes"))
-        fs::copy_file(entry.path(), dir_ / "scenes" / entry.path().filename());
+        fs::copy_file(entry.path(), dir_.path() / "scenes" / entry.path().filename());
     for (const auto& entry : fs::directory_iterator(fs::path(SALON_GAME_FIXTURES) / "scenes"))
-        fs::copy_file(entry.path(), dir_ / "scenes" / entry.path().filename(), fs::copy_options::overwrite_existing);
+        fs::copy_file(entry.path(), dir_.path() / "scenes" / entry.path().filename(),
+                      fs::copy_options::overwrite_existing);
 }
 
-FixtureContent::~FixtureContent() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-}
+FixtureContent::~FixtureContent() = default;
 
 void FixtureContent::addScene(const std::string& name, const std::string& json) const {
-    const fs::path file = dir_ / "scenes" / (name + ".json");
+    const fs::path file = dir_.path() / "scenes" / (name + ".json");
     fs::remove(file);
     std::ofstream(file) << json;
 }
@@ -72,7 +66,7 @@ std::string FixtureContent::gameScene(const std::string& name) {
 
 apps::SessionOptions FixtureContent::options(std::string adsMode) const {
     apps::SessionOptions o;
-    o.contentDirectory = dir_;
+    o.contentDirectory = dir_.path();
     o.adsMode = std::move(adsMode);
     o.extraRegistration = registerFixtures;
     return o;

@@ -19,6 +19,7 @@
 #include "common/session.h"
 #include "engine/behaviour.h"
 #include "engine/registry.h"
+#include "testkit/temp_dir.h"
 
 namespace game::testing {
 
@@ -29,7 +30,7 @@ public:
     FixtureContent(const FixtureContent&) = delete;
     FixtureContent& operator=(const FixtureContent&) = delete;
 
-    const std::filesystem::path& path() const { return dir_; }
+    const std::filesystem::path& path() const { return dir_.path(); }
     // Writes scenes/NAME.json (replacing what is there).
     void addScene(const std::string& name, const std::string& json) const;
     // Writes scenes/NAME.json as the game's scene file NAME changed by `edit`.
@@ -41,7 +42,7 @@ public:
     apps::SessionOptions options(std::string adsMode = "fill") const;
 
 private:
-    std::filesystem::path dir_;
+    testkit::TempDir dir_{"salon-fixture"};
 };
 
 void registerFixtures(engine::BehaviourRegistry& registry);

@@ -14,14 +14,13 @@ namespace {
 
 using nlohmann::json;
 using testing::DriverRun;
-using testing::eventsOf;
 using testing::runDriver;
 
 // The "net" events of one network with that op (or event).
 std::vector<json> net(const DriverRun& run, const std::string& network, const std::string& key,
                       const std::string& value) {
     std::vector<json> out;
-    for (const auto& e : eventsOf(run, "net"))
+    for (const auto& e : run.of("net"))
         if (e["network"] == network && e.value(key, "") == value) out.push_back(e);
     return out;
 }
@@ -33,7 +32,7 @@ std::vector<int> frames(const std::vector<json>& events) {
 }
 
 bool logged(const DriverRun& run, const std::string& line) {
-    for (const auto& e : eventsOf(run, "log"))
+    for (const auto& e : run.of("log"))
         if (e["msg"] == line) return true;
     return false;
 }
@@ -69,12 +68,12 @@ TEST(AdsDriver, TheTitleInEachMode) {
     };
     for (const ModeCase& c : table) {
         SCOPED_TRACE(c.mode);
-        const DriverRun run = runDriver("wait 35\n", "--ads " + c.mode);
+        const DriverRun run = runDriver("wait 35\n", {"--ads", c.mode});
         ASSERT_EQ(run.exitCode, 0);
         EXPECT_EQ(frames(net(run, "A", "op", "create-interstitial")), c.interstitialRequests);
         if (c.mode == "none") {
-            EXPECT_TRUE(eventsOf(run, "net").empty());
-            EXPECT_EQ(eventsOf(run, "ads").size(), 1u);  // the facade is still called
+            EXPECT_TRUE(run.of("net").empty());
+            EXPECT_EQ(run.of("ads").size(), 1u);  // the facade is still called
             continue;
         }
         EXPECT_EQ(frames(net(run, "A", "op", "initialize")), std::vector<int>{1});
@@ -96,7 +95,7 @@ TEST(AdsDriver, EveryMenuStartReplacesTheBannerWithANewTopLeftOne) {
         "until-scene HairSelectionScene 10\nwait 1.5\nback 1\nuntil-scene SelectionScene 5\nwait 1.5\n");
     ASSERT_EQ(run.exitCode, 0);
     std::vector<int> starts;
-    for (const auto& e : eventsOf(run, "scene")) starts.push_back(int(e["f"]) + (int(e["f"]) == 1 ? 0 : 1));
+    for (const auto& e : run.of("scene")) starts.push_back(int(e["f"]) + (int(e["f"]) == 1 ? 0 : 1));
     ASSERT_EQ(starts.size(), 4u);  // title, selection, hairstyle selection, selection
     const auto created = net(run, "A", "op", "create-banner");
     ASSERT_EQ(created.size(), 5u);  // the hidden default, then one per start
@@ -129,10 +128,10 @@ TEST(AdsDriver, TwoHairstyleChoicesAskForTwoInterstitialsAndTheSecondFallsBackTo
         const DriverRun run = runDriver(
             "wait 1.5\ntap playbtn\nuntil-scene SelectionScene 10\nwait 1.5\ntap hairstyle_btn\n"
             "until-scene HairSelectionScene 10\nwait 1.5\ntap hairbtn1\ntap hairbtn2\nwait 3\n",
-            "--video-result " + result);
+            {"--video-result", result});
         ASSERT_EQ(run.exitCode, 0);
         std::vector<int> asked;
-        for (const auto& e : eventsOf(run, "ads"))
+        for (const auto& e : run.of("ads"))
             if (e["call"] == "Show_Interstatial") asked.push_back(e["f"]);
         ASSERT_EQ(asked.size(), 3u);  // the selection's load, then work1 and work2 two frames apart
         EXPECT_EQ(asked[2], asked[1] + 2);
@@ -151,7 +150,7 @@ TEST(AdsDriver, TwoHairstyleChoicesAskForTwoInterstitialsAndTheSecondFallsBackTo
 }
 
 TEST(AdsDriver, AVideoResultThatIsNoResultIsRefused) {
-    const DriverRun run = runDriver("wait 1\n", "--video-result maybe");
+    const DriverRun run = runDriver("wait 1\n", {"--video-result", "maybe"});
     EXPECT_EQ(run.exitCode, 2);
 }
 

@@ -148,17 +148,17 @@ TEST_P(HairStylePlaythrough, EveryStepThenAClipAndBackToTheActivitySelection) {
     const Lines& L = s.lines;
     ASSERT_EQ(static_cast<int>(kStepSounds.size()), 34);
 
-    const testing::DriverRun result =
-        testing::runDriver(testing::committedScript("hairstyle" + n + ".txt"), "--scene HairSelectionScene --ads none");
+    const testing::DriverRun result = testing::runDriver(testing::committedScript("hairstyle" + n + ".txt"),
+                                                         {"--scene", "HairSelectionScene", "--ads", "none"});
     ASSERT_EQ(result.exitCode, 0);
-    EXPECT_TRUE(testing::eventsOf(result, "error").empty());
-    const std::vector<json> scenes = testing::eventsOf(result, "scene");
+    EXPECT_TRUE(result.of("error").empty());
+    const std::vector<json> scenes = result.of("scene");
     ASSERT_EQ(scenes.size(), 3u);
     EXPECT_EQ(scenes[1]["name"], "HairStyleScene" + n);
     EXPECT_EQ(scenes[2]["name"], "SelectionScene");
     const int inScene = scenes[1]["f"], leftAt = scenes[2]["f"];
     std::vector<json> logs;  // the hairstyle scene's own
-    for (const json& e : testing::eventsOf(result, "log")) {
+    for (const json& e : result.of("log")) {
         EXPECT_NE(e["level"], "error") << e["msg"];
         if (e["f"] > inScene && e["f"] <= leftAt) logs.push_back(e);
     }
@@ -185,10 +185,10 @@ TEST_P(HairStylePlaythrough, EveryStepThenAClipAndBackToTheActivitySelection) {
     const std::vector<int> works = framesOf(logs, L.work);
     ASSERT_EQ(static_cast<int>(works.size()), s.steps) << "\"" << L.work << "\" once a step";
 
-    const std::vector<json> states = testing::eventsOf(result, "state");
+    const std::vector<json> states = result.of("state");
     ASSERT_EQ(static_cast<int>(states.size()), 2 * s.steps);  // comb1, arrow_1 after every step
-    const std::vector<json> sounds = testing::eventsOf(result, "sound");
-    const std::vector<json> particles = testing::eventsOf(result, "particles");
+    const std::vector<json> sounds = result.of("sound");
+    const std::vector<json> particles = result.of("particles");
     std::vector<double> comb{0.0, 2.9};  // where the scene puts it
     for (int k = 1; k <= s.steps; ++k) {
         SCOPED_TRACE("HairStyleScene" + n + " step " + std::to_string(k));
@@ -245,7 +245,7 @@ TEST_P(HairStylePlaythrough, EveryStepThenAClipAndBackToTheActivitySelection) {
     EXPECT_EQ(framesOf(logs, L.done), std::vector<int>{works.back() + 192}) << "\"" << L.done << "\"";
     EXPECT_EQ(framesOf(logs, "btnchk").size(), L.clipLogs ? 1u : 0u) << "\"btnchk\"";
     int interstitialAt = 0;
-    for (const json& e : testing::eventsOf(result, "ads"))
+    for (const json& e : result.of("ads"))
         if (e["call"] == "Show_Interstatial" && e["f"] > works.back()) interstitialAt = e["f"];
     EXPECT_EQ(leftAt, interstitialAt + 120);
 }

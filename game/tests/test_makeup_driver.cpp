@@ -14,8 +14,6 @@
 namespace game {
 namespace {
 
-using testing::eventsOf;
-
 size_t countOf(const std::vector<nlohmann::json>& events, const std::string& key, const std::string& value) {
     size_t n = 0;
     for (const auto& e : events)
@@ -25,16 +23,16 @@ size_t countOf(const std::vector<nlohmann::json>& events, const std::string& key
 
 TEST(MakeupPlaythrough, FromTheLensToTheLipsAndOutThroughNext) {
     const testing::DriverRun run =
-        testing::runDriver(testing::committedScript("makeup.txt"), "--scene MakeupScene --ads none");
+        testing::runDriver(testing::committedScript("makeup.txt"), {"--scene", "MakeupScene", "--ads", "none"});
     ASSERT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(eventsOf(run, "error").empty());
+    EXPECT_TRUE(run.of("error").empty());
 
-    const auto scenes = eventsOf(run, "scene");
+    const auto scenes = run.of("scene");
     ASSERT_EQ(scenes.size(), 2u);
     EXPECT_EQ(scenes[0]["name"], "MakeupScene");
     EXPECT_EQ(scenes[1]["name"], "SelectionScene");
 
-    const auto logs = eventsOf(run, "log");
+    const auto logs = run.of("log");
     EXPECT_EQ(countOf(logs, "level", "error"), 0u);
     EXPECT_EQ(countOf(logs, "msg", "Grid call"), 7u);
     for (const char* once : {"eyeshadechk1", "eyeshadechk2", "linerchk1", "linercheck2"})
@@ -42,17 +40,17 @@ TEST(MakeupPlaythrough, FromTheLensToTheLipsAndOutThroughNext) {
     for (const char* some : {"brusssssh", "alphachk", "alphachk2"}) EXPECT_GT(countOf(logs, "msg", some), 0u) << some;
 
     // A sparkle for each of the seven choices and each of the four hand-ons.
-    EXPECT_EQ(countOf(eventsOf(run, "particles"), "name", "Spiral_02.1.2 Fairydust"), 11u);
-    EXPECT_EQ(countOf(eventsOf(run, "sound"), "name", "Scene Comp_snd"), 11u);
+    EXPECT_EQ(countOf(run.of("particles"), "name", "Spiral_02.1.2 Fairydust"), 11u);
+    EXPECT_EQ(countOf(run.of("sound"), "name", "Scene Comp_snd"), 11u);
     // The make-up's only adverts: an interstitial, then the banner (the
     // script ends with the selection's load, before its start).
-    const auto ads = eventsOf(run, "ads");
+    const auto ads = run.of("ads");
     ASSERT_EQ(ads.size(), 2u);
     EXPECT_EQ(ads[0]["call"], "Show_Interstatial");
     EXPECT_EQ(ads[1]["call"], "ShowBanner");
 
     std::map<std::string, nlohmann::json> state;
-    for (const auto& e : eventsOf(run, "state")) state[e["name"]] = e;
+    for (const auto& e : run.of("state")) state[e["name"]] = e;
     // Handed on: the blush button without a pulse, every later one pulsing.
     EXPECT_TRUE(state["blushbtn"]["button"]["enabled"].get<bool>());
     EXPECT_NEAR(state["blushbtn"]["scale"][0].get<double>(), 1.0, 1e-4);
@@ -83,9 +81,9 @@ TEST(MakeupPlaythrough, FromTheLensToTheLipsAndOutThroughNext) {
     // finished tool flies off to its rest, each hand-on pulses its button;
     // all in 1 s, linear.
     std::vector<std::int64_t> categories, sparkles;
-    for (const auto& e : eventsOf(run, "log"))
+    for (const auto& e : run.of("log"))
         if (e["msg"] == "Grid call") categories.push_back(e["f"]);
-    for (const auto& e : eventsOf(run, "particles"))
+    for (const auto& e : run.of("particles"))
         if (e["name"] == "Spiral_02.1.2 Fairydust" && e["op"] == "play") sparkles.push_back(e["f"]);
     ASSERT_EQ(categories.size(), 7u);  // lens, blush, eye shade, hair, eyeliner, mascara, lipstick
     ASSERT_EQ(sparkles.size(), 11u);   // the choices; the hand-ons after blush, eye shade, eyeliner, mascara
@@ -105,7 +103,7 @@ TEST(MakeupPlaythrough, FromTheLensToTheLipsAndOutThroughNext) {
         {"maskra", "maskragrid", 5, 8, 9, "lipstickbtn", 2.2, 0.34, 5.76, 0.34},
         {"lipstick", "lipstickgrid", 6, 10, 0, "", 2.31, -0.95, 5.46, -0.95},
     };
-    const auto states = eventsOf(run, "state");
+    const auto states = run.of("state");
     using testing::Curve;
     using testing::TraceMove;
     const double K = testing::kAxisKept;

@@ -33,6 +33,7 @@
 #include "engine/world.h"
 #include "game/game_manager.h"
 #include "harness.h"
+#include "testkit/temp_dir.h"
 
 namespace game {
 namespace {
@@ -210,25 +211,16 @@ private:
 // change to disk, and a monkey stuck on a loading bar that leads to a missing
 // scene changes "load" twice a frame; memory-backed /dev/shm, where there is
 // one, keeps that cheap.
-class DataDirectory {
+class DataDirectory : public testkit::TempDir {
 public:
-    DataDirectory() {
-        std::error_code ec;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "salon-monkey-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~DataDirectory() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    DataDirectory(const DataDirectory&) = delete;
-    DataDirectory& operator=(const DataDirectory&) = delete;
-    const std::filesystem::path& path() const { return path_; }
+    DataDirectory() : testkit::TempDir("salon-monkey", memoryBacked()) {}
 
 private:
-    std::filesystem::path path_;
+    static std::filesystem::path memoryBacked() {
+        std::error_code ec;
+        return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                             : std::filesystem::path();
+    }
 };
 
 struct MonkeyCase {
@@ -288,10 +280,6 @@ MonkeyResult playMonkey(const MonkeyCase& c, int frames) {
     MonkeyResult result;
     Watch& watch = result.watch;
     DataDirectory data;
-    if (data.path().empty()) {
-        result.failure = "cannot create a data directory";
-        return result;
-    }
     auto where = [&](std::string_view what) {
         std::ostringstream out;
         out << "seed " << c.seed << ", frame " << watch.frame << ": " << what;

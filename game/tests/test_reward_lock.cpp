@@ -21,6 +21,7 @@
 #include "game/game_manager.h"
 #include "game/reward_lock.h"
 #include "harness.h"
+#include "testkit/temp_dir.h"
 
 namespace game {
 namespace {
@@ -178,9 +179,8 @@ TEST(RewardLock, NetworkBUnlocksOnAFinishedVideoOnlyAndLogsEachResult) {
 
 TEST(RewardLock, AnUnlockHoldsInTheNextRunAndInAnotherSceneAndForEveryButtonOfTheName) {
     FixtureContent content;
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("salon-locks-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
+    const testkit::TempDir tmp("salon-locks");
+    const std::filesystem::path data = tmp / "data";
     {
         Grid grid(content, "fill", data);
         ASSERT_TRUE(grid.open());
@@ -211,7 +211,6 @@ TEST(RewardLock, AnUnlockHoldsInTheNextRunAndInAnotherSceneAndForEveryButtonOfTh
         EXPECT_TRUE(grid.unlocked("choice2"));
         EXPECT_NE(grid.lock("choice4"), nullptr);
     }
-    std::filesystem::remove_all(data);
 }
 
 TEST(RewardLock, AFinishedVideoWhoseButtonIsGoneStillUnlocksItsName) {
@@ -302,9 +301,8 @@ namespace {
 // The dress-up's reward-locked choices on the real scene: the last dress and
 // the last purse (network A first), the last shoes (network B).
 TEST(RewardLockInTheDressup, AnUnlockedChoiceStartsUnlockedInTheNextRunAndTheOthersStayLocked) {
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("salon-dressup-locks-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
+    const testkit::TempDir tmp("salon-dressup-locks");
+    const std::filesystem::path data = tmp / "data";
     auto options = [&](const std::string& mode) {
         apps::SessionOptions o = testing::testOptions(mode);
         o.dataDirectory = data;
@@ -341,7 +339,6 @@ TEST(RewardLockInTheDressup, AnUnlockedChoiceStartsUnlockedInTheNextRunAndTheOth
         EXPECT_NE(game.get("p_choice6").findBehaviour<RewardLock>(), nullptr);
         EXPECT_FALSE(game.get("p_choice6").get<engine::Button>().interactable);  // no video offline
     }
-    std::filesystem::remove_all(data);
 }
 
 }  // namespace

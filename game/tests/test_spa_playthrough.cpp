@@ -24,7 +24,6 @@ namespace game {
 namespace {
 
 using testing::DriverRun;
-using testing::eventsOf;
 
 // --- values written out -------------------------------------------------------------------
 //
@@ -47,7 +46,7 @@ struct Moments {
 class SpaPlaythrough : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        run_ = new DriverRun(testing::runDriver(testing::committedScript("spa.txt"), "--scene SpaScene"));
+        run_ = new DriverRun(testing::runDriver(testing::committedScript("spa.txt"), {"--scene", "SpaScene"}));
     }
     static void TearDownTestSuite() {
         delete run_;
@@ -58,7 +57,7 @@ protected:
     // The frames of the log lines with that text.
     static std::vector<std::int64_t> logFrames(const std::string& message) {
         std::vector<std::int64_t> out;
-        for (const auto& e : eventsOf(run(), "log"))
+        for (const auto& e : run().of("log"))
             if (e["msg"] == message) out.push_back(e["f"]);
         return out;
     }
@@ -68,26 +67,26 @@ protected:
     }
     // The "state" event of the script's (first) dump of that object.
     static nlohmann::json dumped(const std::string& name) {
-        for (const auto& e : eventsOf(run(), "state"))
+        for (const auto& e : run().of("state"))
             if (e["name"] == name) return e;
         return {};
     }
     // The script's last dump of that object at or before frame f.
     static nlohmann::json dumpedBy(const std::string& name, std::int64_t f) {
         nlohmann::json out;
-        for (const auto& e : eventsOf(run(), "state"))
+        for (const auto& e : run().of("state"))
             if (e["name"] == name && e["f"] <= f) out = e;
         return out;
     }
     // The frame the activity selection loaded.
     static std::int64_t firstSelection() {
-        for (const auto& e : eventsOf(run(), "scene"))
+        for (const auto& e : run().of("scene"))
             if (e["name"] == "SelectionScene") return e["f"];
         return std::numeric_limits<std::int64_t>::max();
     }
     static std::vector<std::int64_t> soundFrames(const std::string& name, const std::string& op) {
         std::vector<std::int64_t> out;
-        for (const auto& e : eventsOf(run(), "sound"))
+        for (const auto& e : run().of("sound"))
             if (e["name"] == name && e["op"] == op) out.push_back(e["f"]);
         return out;
     }
@@ -102,7 +101,7 @@ protected:
         for (const auto f : soundFrames("Clik_snd", "play"))
             if (m.placed < 0 && f > m.water) m.placed = f + 1;
         if (const auto r = soundFrames("shower_snd", "play"); !r.empty()) m.rinsed = r.back();
-        for (const auto& e : eventsOf(run(), "particles"))
+        for (const auto& e : run().of("particles"))
             if (m.conditioned < 0 && e["name"] == "Particle_1" && e["op"] == "play")
                 m.conditioned = e["f"].get<std::int64_t>() + 1;
         if (const auto d = soundFrames("Dryer_snd", "stop"); !d.empty()) m.dryerLetGo = d.front();
@@ -113,7 +112,7 @@ protected:
     // The script's dumps of one object, in order.
     static std::vector<nlohmann::json> dumps(const std::string& name) {
         std::vector<nlohmann::json> out;
-        for (const auto& e : eventsOf(run(), "state"))
+        for (const auto& e : run().of("state"))
             if (e["name"] == name) out.push_back(e);
         return out;
     }
@@ -124,15 +123,15 @@ private:
 
 TEST_F(SpaPlaythrough, ReachesTheSelectionWithoutAFault) {
     ASSERT_EQ(run().exitCode, 0);
-    for (const auto& e : eventsOf(run(), "error")) ADD_FAILURE() << e["msg"];
-    for (const auto& e : eventsOf(run(), "log"))
+    for (const auto& e : run().of("error")) ADD_FAILURE() << e["msg"];
+    for (const auto& e : run().of("log"))
         if (e["level"] != "info") ADD_FAILURE() << e["level"] << ": " << e["msg"];
-    const auto scenes = eventsOf(run(), "scene");
+    const auto scenes = run().of("scene");
     ASSERT_EQ(scenes.size(), 2u);
     EXPECT_EQ(scenes[0]["name"], "SpaScene");
     EXPECT_EQ(scenes[1]["name"], "SelectionScene");
     // One interstitial, at the start; the next button leaves without one.
-    const auto ads = eventsOf(run(), "ads");
+    const auto ads = run().of("ads");
     ASSERT_EQ(ads.size(), 2u);  // the spa's interstitial, then the selection's banner
     EXPECT_EQ(ads[0]["call"], "Show_Interstatial");
     EXPECT_EQ(ads[0]["f"], 1);
@@ -165,7 +164,7 @@ TEST_F(SpaPlaythrough, TheStationsCloseInOrder) {
 
 TEST_F(SpaPlaythrough, EveryStationPlaysTheSparkleAtItsDelay) {
     std::vector<std::int64_t> sparkles;
-    for (const auto& e : eventsOf(run(), "particles"))
+    for (const auto& e : run().of("particles"))
         if (e["name"] == "Spiral_02.1.2 Fairydust" && e["op"] == "play") sparkles.push_back(e["f"]);
     ASSERT_EQ(sparkles.size(), 7u);
     EXPECT_EQ(sparkles[0], firstLog("done2222") + 120);  // bottelwork, 2 s after the 18th mark
@@ -211,9 +210,9 @@ TEST_F(SpaPlaythrough, EachStationOpensInTurn) {
 
 TEST_F(SpaPlaythrough, TheNextButtonLeavesTwoSecondsLater) {
     std::int64_t click = -1;
-    for (const auto& e : eventsOf(run(), "sound"))
+    for (const auto& e : run().of("sound"))
         if (e["name"] == "clicksnd" && e["op"] == "play") click = e["f"];  // the last click is the next button's
-    const auto requests = eventsOf(run(), "scene-request");
+    const auto requests = run().of("scene-request");
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back()["name"], "SelectionScene");
     EXPECT_EQ(requests.back()["f"].get<std::int64_t>(), click + 120);
@@ -293,7 +292,7 @@ TEST_F(SpaPlaythrough, EveryMoveGoesWhereAndAsFastAsItShould) {
          m.colourChosen + 61},
         {"the brush leaves when the colour is painted in", "bushes", "local", m.painted, 60, {5.04, -1.7, K}},
     };
-    for (const testing::TraceMove& move : moves) testing::expectMove(eventsOf(run(), "state"), move);
+    for (const testing::TraceMove& move : moves) testing::expectMove(run().of("state"), move);
 
     // The dryer's release pulse: to (1.2, 1.2, 1) over 1 s and back, linear,
     // from its release; paused where it was when the drops had faded.
@@ -365,7 +364,7 @@ TEST_F(SpaPlaythrough, EveryStationSwitchesAtItsMoment) {
     EXPECT_EQ(pour[0], m.placed + 120) << "the shampoo tips over and pours 2 s after it landed";
     // A sparkle closes every station, each at its own delay.
     std::vector<std::int64_t> sparkles;
-    for (const auto& e : eventsOf(run(), "particles"))
+    for (const auto& e : run().of("particles"))
         if (e["name"] == "Spiral_02.1.2 Fairydust" && e["op"] == "play") sparkles.push_back(e["f"]);
     EXPECT_EQ(sparkles, (std::vector<std::int64_t>{m.water + 120, m.placed + 420, m.lathered + 120, m.rinsed + 120,
                                                    m.conditioned + 300, m.dried + 300, m.painted}))
@@ -409,7 +408,7 @@ TEST_F(SpaPlaythrough, EveryLineIsWrittenByItsOwnToolAtItsMoment) {
     for (const Line& l : table) byText[l.text] = &l;
     std::map<std::string, size_t> counts;
     std::int64_t waterContacts = 0, latherContacts = 0;
-    for (const auto& e : eventsOf(run(), "log")) {
+    for (const auto& e : run().of("log")) {
         if (e["f"] > firstSelection()) break;
         const std::string text = e["msg"];
         const auto it = byText.find(text);
@@ -481,7 +480,7 @@ TEST_F(SpaPlaythrough, EachToolStartsAndStopsItsOwnSoundsAndParticles) {
     EXPECT_EQ(clicks, static_cast<size_t>(m.dryerLetGo - dryerPress - 1))
         << "\"Clik_snd\" stopped by every drag frame of the dryer";
     std::vector<std::int64_t> particlesOff;
-    for (const auto& e : eventsOf(run(), "particles"))
+    for (const auto& e : run().of("particles"))
         if (e["name"] == "shower_particl" && e["op"] == "stop") particlesOff.push_back(e["f"]);
     ASSERT_EQ(particlesOff.size(), 1u) << "the shower let go once";
     const auto showerOff = soundFrames("shower_snd", "stop");

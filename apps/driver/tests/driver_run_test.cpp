@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver_harness.h"
+#include "fixture_driver.h"
 
 namespace {
 
@@ -366,7 +366,8 @@ TEST_P(DriverBadArgs, ExitTwo) {
         RunRequest request;
         request.program = program;
         request.args = GetParam();
-        request.fixtureContent = false;
+        request.content.clear();
+        request.scene.clear();
         request.traceToFile = false;
         RunResult r = drivertest::run(request);
         EXPECT_EQ(r.exitCode, 2) << program;
@@ -390,7 +391,8 @@ TEST(DriverArgs, HelpExitsZero) {
     RunRequest request;
     request.program = drivertest::kDriver;
     request.args = {"--help"};
-    request.fixtureContent = false;
+    request.content.clear();
+    request.scene.clear();
     RunResult r = drivertest::run(request);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("usage: salon-driver"), std::string::npos);

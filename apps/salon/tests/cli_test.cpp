@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "support.h"
+#include "testkit/process.h"
 
 using namespace testing_support;
 
@@ -21,25 +22,14 @@ struct Outcome {
     std::string output;  // standard output and error together
 };
 
-std::string quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 Outcome salon(const std::vector<std::string>& args) {
-    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + quote(SALON_GAME_PATH);
-    for (const auto& a : args) cmd += " " + quote(a);
-    cmd += " 2>&1";
-    Outcome r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (p == nullptr) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    const int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    testkit::ProcessRequest request;
+    request.argv = {SALON_GAME_PATH};
+    request.argv.insert(request.argv.end(), args.begin(), args.end());
+    request.environment = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+    request.mergeErrorIntoOutput = true;
+    testkit::ProcessResult r = testkit::runProcess(request);
+    return {r.exitCode, std::move(r.out)};
 }
 
 void write(const std::filesystem::path& file, const std::string& text) {

@@ -28,16 +28,6 @@ frontend::Options gameScene(const std::string& scene, int w, int h) {
 }
 std::filesystem::path gameContent() { return SALON_CONTENT_DIR; }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "salon-frontend-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 namespace {
 
 class FrontendProbe : public engine::ScriptBehaviour<FrontendProbe> {
@@ -74,7 +64,7 @@ Harness::Harness(frontend::Options options) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (options.dataDirectory.empty()) {
-        data_ = std::make_unique<TempDir>();
+        data_ = std::make_unique<TempDir>("salon-frontend-test");
         options.dataDirectory = data_->path();
     }
     options.fast = true;

@@ -12,6 +12,7 @@
 #include "game_loop.h"
 #include "options.h"
 #include "sdl_platform.h"
+#include "testkit/temp_dir.h"
 #include "world_renderer.h"
 
 namespace testing_support {
@@ -32,15 +33,7 @@ inline int sx(float x, int bar = 0) { return bar + static_cast<int>(200 + 60 * x
 inline int sy(float y) { return static_cast<int>(300 - 60 * y); }
 
 // A fresh directory, removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using testkit::TempDir;
 
 // Registers FrontendProbe: handler playButton logs "probe playButton" and
 // plays its object's audio source; handler stopSound stops it; it logs
