@@ -115,10 +115,21 @@ bool SpriteCache::read(engine::Sprite sprite, Source& src, std::string& why) {
     }
     std::ifstream in(sprite->path, std::ios::binary);
     if (!in) return false;
-    // At most a byte past the budget, whatever the file says its size is.
-    src.bytes.resize(PictureBudget::kFileBytes + 1);
-    in.read(src.bytes.data(), static_cast<std::streamsize>(src.bytes.size()));
-    src.bytes.resize(static_cast<std::size_t>(in.gcount()));
+    // At most a byte past the budget, whatever the file says its size is:
+    // read as far as its size and a byte more (to see it end), growing while
+    // it goes on, so that a sprite keeps (and zeroes) only its own bytes.
+    constexpr std::size_t most = PictureBudget::kFileBytes + 1;
+    std::size_t want = ec ? 4096 : static_cast<std::size_t>(std::min<std::uintmax_t>(size + 1, most));
+    std::size_t got = 0;
+    for (;;) {
+        src.bytes.resize(want);
+        in.read(src.bytes.data() + got, static_cast<std::streamsize>(want - got));
+        got += static_cast<std::size_t>(in.gcount());
+        if (got < want || want == most || in.bad()) break;
+        want = std::min(want * 2, most);
+    }
+    src.bytes.resize(got);
+    src.bytes.shrink_to_fit();
     if (in.bad()) {
         src.bytes.clear();
         return false;
