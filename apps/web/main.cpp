@@ -148,6 +148,7 @@ EMSCRIPTEN_KEEPALIVE int salon_stored(const char* key) {
 
 int main(int argc, char** argv) {
     salon_web_keep_helpers();
+    EM_ASM({ Module.salonMark("main"); });
     // The page's address becomes the window's command line (salon.js);
     // --trace is the page's own: the driver's trace on the console.
     std::vector<std::string> args;
@@ -178,6 +179,7 @@ int main(int argc, char** argv) {
         return frontend::kExitNoWindow;
     }
 
+    EM_ASM({ Module.salonMark("platform"); });
     game = new WebGame();  // lives as long as the page
     game->platform = std::make_unique<frontend::WebPlatform>(std::move(sdl));
     frontend::LoopHooks hooks;

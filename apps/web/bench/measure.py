@@ -31,6 +31,21 @@ def frame_work(b, seconds):
                       " return [h[p], h[p + 1], h[p + 2], h[p + 3]]; })()")
 
 
+def opening_steps(base, times=5):
+    """When each step of the start was done (the page's salonTimes), for `times` first visits, each in a
+    browser of its own (a browser that has run the page keeps its compiled code)."""
+    steps = []
+    for _ in range(times):
+        b = cdp.Browser(cdp.find_chromium())
+        try:
+            b.navigate(f"{base}index.html?ads=nofill&seed=1&offline=0")
+            b.wait_for(lambda: b.evaluate("window.salonFirstFrameAt"), 30, "the first frame")
+            steps.append(b.evaluate("window.salonTimes || {'first frame': Math.round(window.salonFirstFrameAt)}"))
+        finally:
+            b.close()
+    return steps
+
+
 def show(name, w):
     print(f"  {name:34s} frames {int(w[0]):4d}  mean {w[1]:.2f} ms  p95 {w[2]:.2f} ms  max {w[3]:.2f} ms")
 
@@ -76,6 +91,14 @@ def main():
         print(f"  {'the page':34s} {page_bytes:10d}")
         print(f"  {'with the offline copy':34s} {total:10d}")
         print(f"time to the title's first frame: {first:.0f} ms after opening the page")
+        print("the start, step by step (ms after opening the page; median of 5 first visits):")
+        steps = opening_steps(base)
+        for name in steps[0]:
+            values = sorted(s[name] for s in steps if name in s)
+            print(f"  {name:34s} {values[len(values) // 2]:6.0f}   ({', '.join(str(int(v)) for v in values)})")
+        page = Page(b, base, "ads=nofill&seed=1&trace=1")
+        page.wait_scene("MainScene", timeout=60)
+        time.sleep(3.0)
         show("title", frame_work(b, 4.0))
         mem = b.evaluate("[Module.HEAP8.length, performance.memory ? performance.memory.usedJSHeapSize : 0]")
 

@@ -24,6 +24,24 @@
   if (query.get("gate") === "0") args.push("--no-gate");
   if (query.get("trace") === "1") args.push("--trace");
 
+  // When each step of the start was done, in milliseconds after the page was
+  // opened (apps/web/bench/measure.py reads them).
+  const times = (window.salonTimes = {});
+  const mark = (name) => { if (!(name in times)) times[name] = Math.round(performance.now()); };
+
+  // The game's code is compiled while it downloads, from the first moment,
+  // beside the download of its content (rather than once salon.js has come).
+  function compileGame() {
+    const bytes = () => fetch("salon.wasm", { credentials: "same-origin" })
+      .then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b));
+    if (!WebAssembly.compileStreaming) return bytes();
+    return WebAssembly.compileStreaming(fetch("salon.wasm", { credentials: "same-origin" })).catch((e) => {
+      console.warn("salon: the game's code compiles only once downloaded (is salon.wasm sent as application/wasm?): " + e);
+      return bytes();
+    });
+  }
+  const compiled = compileGame().then((m) => { mark("compiled"); return m; });
+
   const canvas = document.getElementById("canvas");
   const fill = document.getElementById("loading-fill");
   const loading = document.getElementById("loading");
@@ -58,6 +76,14 @@
       const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || "");
       if (m) showProgress(Number(m[1]), Number(m[2]));
     },
+    instantiateWasm: (imports, done) => {
+      compiled.then((m) => WebAssembly.instantiate(m, imports).then((instance) => {
+        mark("instantiated");
+        done(instance, m);
+      })).catch((e) => Module.salonGameOver("cannot start the game's code: " + e));
+      return {};
+    },
+    monitorRunDependencies: (left) => { if (left === 0) mark("files"); },
     preRun: [() => {
       // The stored integers: /salon-data, kept in IndexedDB, read before the game starts.
       FS.mkdir("/salon-data");
@@ -74,8 +100,13 @@
       });
     }],
     salonSaveStore: saveStore,
-    salonFirstFrame: () => { window.salonFirstFrameAt = performance.now(); },
+    salonMark: mark,
+    salonFirstFrame: () => {
+      window.salonFirstFrameAt = performance.now();
+      mark("first frame");
+    },
     salonStarted: () => {
+      mark("started");
       running = true;
       showProgress(1, 1);
       loading.classList.add("done");
