@@ -243,6 +243,7 @@ TEST_P(HouseButton, DoesWhatTheBackKeyDoes) {
 INSTANTIATE_TEST_SUITE_P(Scenes, HouseButton,
                          ::testing::Values(HouseCase{"SelectionScene", "MainScene", true},
                                            HouseCase{"HairSelectionScene", "SelectionScene", false},
+                                           HouseCase{"SpaScene", "SelectionScene", false},
                                            HouseCase{"HairStyleScene1", "HairSelectionScene", true},
                                            HouseCase{"HairStyleScene2", "HairSelectionScene", false},
                                            HouseCase{"HairStyleScene3", "HairSelectionScene", false},
