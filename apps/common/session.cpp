@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "common/sketch_camera.h"
+#include "engine/photo_album.h"
 #include "game/registration.h"
 
 #ifndef SALON_DEFAULT_CONTENT_DIR
@@ -53,6 +55,11 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
         worldOptions.seed = options_.seed;
         world_ = std::make_unique<engine::World>(worldOptions);
         world_->camera().setScreenSize(options_.screenWidth, options_.screenHeight);
+        // The pictures a child keeps, beside the store; the window's own camera
+        // replaces the plain one of a host that draws nothing.
+        engine::PhotoAlbum& album = engine::photoAlbum(*world_);
+        album.open(dataDirectory_ / engine::PhotoAlbum::kDirectoryName, &world_->log(), world_->store().writable());
+        album.setCamera(sketchCamera(*world_));
         if (options_.adsMode != "none") {
             engine::TestAdOptions ads;
             if (!engine::parseTestAdMode(options_.adsMode, ads.mode))

@@ -16,7 +16,9 @@ namespace apps {
 
 // What both front ends (the headless driver and the SDL2 game) set up the
 // same way: a world with the store in `dataDirectory`, every game behaviour
-// registered, scene files read from `contentDirectory`, the first scene loaded.
+// registered, scene files read from `contentDirectory`, the first scene loaded;
+// the photo album in `dataDirectory`/photos, with the plain camera of
+// sketch_camera.h (a host that draws replaces it).
 // The camera's screen is set to screenWidth x screenHeight. Attach observers
 // (the trace, a ScriptRunner) between construction and start() to see the
 // first scene's events. The world is destroyed before a temporary data

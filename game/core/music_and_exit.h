@@ -33,7 +33,7 @@ public:
     void exit_btns(int btn);
 
     // The title buttons the prompt disables and enables.
-    static constexpr const char* kTitleButtons[] = {"playbtn", "ratebtn", "morebtn"};
+    static constexpr const char* kTitleButtons[] = {"playbtn", "ratebtn", "morebtn", "albumbtn"};
 
 private:
     void setTitleButtons(bool enabled) const;

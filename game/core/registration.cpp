@@ -10,7 +10,8 @@
     X(hairstyle)              \
     X(dressup)                \
     X(spa)                    \
-    X(ads)
+    X(ads)                    \
+    X(photos)
 
 namespace game {
 

@@ -10,6 +10,7 @@
 #include "game/effects.h"
 #include "game/grid_deck.h"
 #include "game/list_index.h"
+#include "game/photo_camera.h"
 #include "game/tweens.h"
 #include "hairstyle/comb.h"
 #include "hairstyle/step_tables.h"
@@ -260,6 +261,7 @@ void HairStyleSceneBase::clip_btn1(int index) {
     nxt->setActive(true);
     clicksnd->play();
     world().get(kSparkleParticles).get<engine::ParticleSystem>().play();
+    showPhotoCamera(world());  // the look is done
 }
 
 void HairStyleSceneBase::next_btn() {

@@ -39,9 +39,9 @@ namespace game {
 namespace {
 
 constexpr int kFps = 60;
-constexpr std::array<std::string_view, 10> kBuiltScenes{
-    "MainScene",    "SelectionScene",  "SpaScene",        "HairSelectionScene", "MakeupScene",
-    "DressupScene", "HairStyleScene1", "HairStyleScene2", "HairStyleScene3",    "HairStyleScene4"};
+constexpr std::array<std::string_view, 11> kBuiltScenes{
+    "MainScene",       "SelectionScene",  "SpaScene",        "HairSelectionScene", "MakeupScene", "DressupScene",
+    "HairStyleScene1", "HairStyleScene2", "HairStyleScene3", "HairStyleScene4",    "AlbumScene"};
 
 bool isBuiltScene(std::string_view name) {
     return std::find(kBuiltScenes.begin(), kBuiltScenes.end(), name) != kBuiltScenes.end();
