@@ -48,6 +48,10 @@ bool opaque(SDL_Surface* surface) {
     return true;
 }
 
+std::size_t pixelBytes(int width, int height) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+}
+
 }  // namespace
 
 SDL_Texture* textureFrom(SDL_Renderer* renderer, SDL_Surface* surface) {
@@ -69,9 +73,35 @@ SpriteCache::~SpriteCache() {
 }
 
 void SpriteCache::destroy(Entry& entry) {
-    if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
+    const std::size_t bytes = pixelBytes(entry.width, entry.height);
+    if (entry.texture != nullptr) {
+        SDL_DestroyTexture(entry.texture);
+        bytes_ -= bytes;
+    }
     for (SDL_Texture* t : entry.tinted)
-        if (t != nullptr) SDL_DestroyTexture(t);
+        if (t != nullptr) {
+            SDL_DestroyTexture(t);
+            bytes_ -= bytes;
+        }
+    entry.texture = nullptr;
+    std::fill(std::begin(entry.tinted), std::end(entry.tinted), nullptr);
+}
+
+void SpriteCache::withinBudget() {
+    if (bytes_ <= kBudgetBytes) return;
+    oldest_.clear();
+    for (const auto& [key, entry] : textures_)
+        if (entry.lastUsed < frame_) oldest_.emplace_back(entry.lastUsed, key);
+    std::sort(oldest_.begin(), oldest_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    long long freed = 0;  // pixels
+    for (const auto& [used, key] : oldest_) {
+        if (bytes_ <= kBudgetBytes) break;
+        const auto it = textures_.find(key);
+        freed += static_cast<long long>(it->second.width) * it->second.height;
+        destroy(it->second);
+        textures_.erase(it);
+    }
+    handBack(freed);
 }
 
 SDL_Texture* SpriteCache::forTint(Entry& entry, SDL_Color mod) {
@@ -85,7 +115,10 @@ SDL_Texture* SpriteCache::forTint(Entry& entry, SDL_Color mod) {
     SDL_Texture*& copy = entry.tinted[tint];
     if (copy == nullptr) {
         copy = copyTexture(renderer_, entry.texture, entry.width, entry.height);
-        if (copy != nullptr) setBlendFor(entry, copy, tint);
+        if (copy != nullptr) {
+            setBlendFor(entry, copy, tint);
+            bytes_ += pixelBytes(entry.width, entry.height);
+        }
     }
     return copy != nullptr ? copy : entry.texture;
 }
@@ -129,7 +162,6 @@ bool SpriteCache::read(engine::Sprite sprite, Source& src, std::string& why) {
         want = std::min(want * 2, most);
     }
     src.bytes.resize(got);
-    src.bytes.shrink_to_fit();
     if (in.bad()) {
         src.bytes.clear();
         return false;
@@ -383,6 +415,7 @@ SpriteCache::Entry* SpriteCache::upload(Job& j) {
     e.height = h;
     e.lastUsed = frame_;
     e.opaque = isOpaque;
+    bytes_ += pixelBytes(w, h);
     return &e;
 }
 
@@ -403,6 +436,7 @@ SpriteCache::Picture SpriteCache::picture(engine::Sprite sprite, float width, fl
         rasterise(std::span<Job>(&j, 1));
         e = upload(j);
         if (e == nullptr) return {};
+        withinBudget();
     }
     e->lastUsed = frame_;
     return {forTint(*e, mod), e->width, e->height, steady};
@@ -428,16 +462,35 @@ void SpriteCache::prepareJobs(std::span<const Request> requests) {
         if (src.failed) continue;
         bool steady = false;
         const Key key = choose(r.sprite, src, r.width, r.height, r.user, steady);
-        if (textures_.find(key) != textures_.end()) continue;
+        if (auto it = textures_.find(key); it != textures_.end()) {
+            it->second.lastUsed = frame_;  // drawn this frame: kept
+            continue;
+        }
         if (std::any_of(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.key == key; })) continue;
         if (std::find(deferred_.begin(), deferred_.end(), key) != deferred_.end()) continue;
         Job j = job(key, src);
         if (withinFrame(key, j.cost)) jobs_.push_back(std::move(j));
     }
     if (jobs_.empty()) return;
-    rasterise(jobs_);
-    for (Job& j : jobs_) upload(j);
+    if (threads_ <= 1) {
+        // One after another, each made a texture before the next is
+        // rasterised: at most one raster in memory at a time.
+        for (Job& j : jobs_) {
+            rasterise(std::span<Job>(&j, 1));
+            upload(j);
+        }
+    } else {
+        rasterise(jobs_);
+        for (Job& j : jobs_) upload(j);
+    }
     jobs_.clear();
+    withinBudget();
+}
+
+std::size_t SpriteCache::fileBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [sprite, src] : sources_) bytes += src.bytes.capacity();
+    return bytes;
 }
 
 void SpriteCache::endFrame() {
@@ -461,13 +514,17 @@ void SpriteCache::endFrame() {
             ++it;
         }
     }
+    handBack(freed);
+}
+
+void SpriteCache::handBack(long long freedPixels) {
 #ifdef __GLIBC__
-    // After a resize storm the sizes it rasterised go here, but the C
-    // library keeps what they took (much of it in the worker threads' own
-    // arenas) unless asked to give it back.
-    if (freed >= kTrimPixels) malloc_trim(0);
+    // After a resize storm the sizes it rasterised go, but the C library
+    // keeps what they took (much of it in the worker threads' own arenas)
+    // unless asked to give it back.
+    if (freedPixels >= kTrimPixels) malloc_trim(0);
 #else
-    (void)freed;
+    (void)freedPixels;
 #endif
 }
 

@@ -10,7 +10,10 @@
 // for one size kSettleFrames frames running, that exact size is rasterised.
 // Textures are cached by (sprite, size) and dropped when unused for
 // kKeepFrames frames, so after a resize the new sizes are rasterised and the
-// old ones go. A PNG is loaded once at its own size and scaled.
+// old ones go. Their pixels are kept within kBudgetBytes: past it, the
+// textures drawn longest ago go first, but never one the frame being drawn
+// uses, so however many sizes a scene asks for the memory stays bounded. A
+// PNG is loaded once at its own size and scaled.
 //
 // prepare() rasterises everything a frame is missing at once, on worker
 // threads (a large SVG cut into bands, one per worker); only the textures are
@@ -19,10 +22,12 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/assets.h"
@@ -93,9 +98,16 @@ public:
     static constexpr long long kTrimPixels = 4LL << 20;
     // An SVG of at least this many pixels is cut into bands for the workers.
     static constexpr int kBandPixels = 65536;
+    // The textures' pixels kept, tinted copies included (4 bytes a pixel):
+    // twice what the busiest scene draws at 1080x1620.
+    static constexpr std::size_t kBudgetBytes = std::size_t{96} << 20;
 
     std::uint64_t rasterisations() const { return rasterisations_; }
     std::size_t textureCount() const { return textures_.size(); }
+    std::size_t textureBytes() const { return bytes_; }
+    // The sprite files' text kept (an SVG is rasterised from it again at
+    // every new size).
+    std::size_t fileBytes() const;
 
 private:
     struct Key {
@@ -168,6 +180,11 @@ private:
     // the pixels are the same.
     void setBlendFor(const Entry& entry, SDL_Texture* texture, int tint) const;
     void destroy(Entry& entry);
+    // Frees the textures drawn longest ago, none of this frame's, until the
+    // pixels kept are within the budget.
+    void withinBudget();
+    // Textures of at least kTrimPixels were freed: memory back to the system.
+    static void handBack(long long freedPixels);
 
     SDL_Renderer* renderer_;
     NoticeBoard& notices_;
@@ -177,8 +194,10 @@ private:
     std::unordered_map<engine::Sprite, Source> sources_;
     std::unordered_map<const void*, User> users_;
     std::vector<Job> jobs_;
-    long long framePixels_ = 0;  // rasterised for this frame so far
-    std::vector<Key> deferred_;  // past this frame's budget: made in a later frame
+    long long framePixels_ = 0;                          // rasterised for this frame so far
+    std::vector<Key> deferred_;                          // past this frame's budget: made in a later frame
+    std::size_t bytes_ = 0;                              // the textures' pixels, 4 bytes each
+    std::vector<std::pair<std::uint64_t, Key>> oldest_;  // withinBudget()'s candidates
     std::uint64_t frame_ = 1;
     std::uint64_t rasterisations_ = 0;
 };

@@ -2,7 +2,8 @@
 // 8,388,608 in all, at most 33,554,432 pixels rasterised for one frame (the
 // rest in the next frames), sprite files of at most 8 MiB, SVGs of at most
 // 10,000 tags and 10,000 points (1,000 in one shape). What passes is said
-// once, naming the file.
+// once, naming the file. The textures kept are within 96 MiB, and a sprite
+// keeps no more of its file than the file holds.
 
 #include <gtest/gtest.h>
 
@@ -163,4 +164,82 @@ TEST(PictureBudget, AFrameRasterisesAtMostItsBudgetAndTheRestInTheNextFrames) {
     EXPECT_EQ(cache.rasterisations(), 10u);
     for (const auto& r : requests) EXPECT_NE(cache.picture(r.sprite, r.width, r.height).texture, nullptr);
     EXPECT_TRUE(f.notices.take().empty());
+}
+
+TEST(PictureBudget, TexturesAreKeptWithinTheirBytesTheOldestFirstAndNeverOneThisFrameDraws) {
+    // 96 MiB of textures at 4 bytes a pixel: six pictures of 2048x2048
+    // (16 MiB each). Past it the textures drawn longest ago go, but never
+    // one the frame being drawn uses, however many it draws.
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    constexpr std::size_t kBudget = 96 * kMiB;
+    constexpr std::size_t kPicture = 16 * kMiB;
+    struct Case {
+        const char* name;
+        int threads;
+        bool prepared;  // asked for through prepare() first, as a frame does
+    };
+    const Case cases[] = {{"one thread, prepared", 1, true}, {"workers, prepared", 4, true}, {"drawn only", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        ASSERT_TRUE(f.h.ok());
+        frontend::SpriteCache cache(f.h.platform().renderer(), f.notices, c.threads);
+        std::vector<engine::Sprite> p;
+        for (int i = 0; i < 9; ++i)
+            p.push_back(f.sprite("m" + std::to_string(i) + ".svg", svg("width=\"64\" height=\"64\"")));
+        // One frame drawing these pictures; whether each came out.
+        const auto frame = [&](std::vector<int> drawn) {
+            std::vector<frontend::SpriteCache::Request> requests;
+            for (int i : drawn) requests.push_back({p[static_cast<std::size_t>(i)], 2048.0f, 2048.0f, nullptr});
+            if (c.prepared) cache.prepare(requests);
+            bool all = true;
+            for (const auto& r : requests) all = all && cache.picture(r.sprite, r.width, r.height).texture != nullptr;
+            cache.endFrame();
+            return all;
+        };
+        for (int i = 0; i < 6; ++i) ASSERT_TRUE(frame({i}));  // m0 drawn longest ago, m5 last
+        EXPECT_EQ(cache.textureBytes(), kBudget) << "at the budget: nothing goes";
+        EXPECT_EQ(cache.textureCount(), 6u);
+        EXPECT_EQ(cache.rasterisations(), 6u);
+
+        // m0 is drawn again and m6 is new: the oldest not drawn now, m1, goes.
+        ASSERT_TRUE(frame({0, 6}));
+        EXPECT_EQ(cache.rasterisations(), 7u) << "m0 was kept";
+        EXPECT_EQ(cache.textureBytes(), kBudget);
+        ASSERT_TRUE(frame({2, 3, 4, 5, 6, 0}));
+        EXPECT_EQ(cache.rasterisations(), 7u) << "m2 to m6 and m0 were all kept";
+        ASSERT_TRUE(frame({1}));
+        EXPECT_EQ(cache.rasterisations(), 8u) << "m1 had gone";
+        EXPECT_EQ(cache.textureBytes(), kBudget);
+
+        // One frame drawing eight pictures (128 MiB): every one of them is
+        // drawn and kept for that frame, over the budget. (Drawn without
+        // prepare(), a picture the frame draws later is not known yet.)
+        if (!c.prepared) continue;
+        ASSERT_TRUE(frame({0, 1, 2, 3, 4, 5, 6, 7}));
+        EXPECT_EQ(cache.textureBytes(), 8 * kPicture);
+        EXPECT_EQ(cache.textureCount(), 8u);
+        // The next picture made brings the rest back within the budget.
+        ASSERT_TRUE(frame({8}));
+        EXPECT_EQ(cache.textureBytes(), kBudget);
+        EXPECT_EQ(cache.textureCount(), 6u);
+        EXPECT_TRUE(f.notices.take().empty());
+    }
+}
+
+TEST(PictureBudget, ASpriteKeepsNoMoreOfItsFileThanTheFileHolds) {
+    // Each sprite read kept a string of the file budget's size (8 MiB): the
+    // browser's memory grew by that for every sprite a scene drew.
+    Fixture f;
+    ASSERT_TRUE(f.h.ok());
+    frontend::SpriteCache cache(f.h.platform().renderer(), f.notices, 1);
+    std::size_t files = 0;
+    for (int i = 0; i < 20; ++i) {
+        const std::string text =
+            svg("width=\"64\" height=\"64\"", std::string(static_cast<std::size_t>(i) * 1000, ' '));
+        files += text.size();
+        ASSERT_NE(cache.picture(f.sprite("k" + std::to_string(i) + ".svg", text), 64, 64).texture, nullptr);
+    }
+    EXPECT_GE(cache.fileBytes(), files);
+    EXPECT_LE(cache.fileBytes(), files + 20 * 64) << "what the files hold, give or take a few bytes each";
 }
