@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -274,15 +275,37 @@ SpriteCache::Job SpriteCache::job(const Key& key, Source& src) const {
             j.layout = svgLayout(src.size, box.byWidth ? box.along : 0, box.byWidth ? 0 : box.along);
             j.cost = std::min(j.cost, static_cast<long long>(j.layout.width) * j.layout.height);
         }
+        // Drawn at another shape than its own, by more than a pixel (a
+        // picture squashed by the scene, a tile filling its tap area): made
+        // at the drawn shape, so that it is copied unscaled (a scaled copy
+        // costs the software renderer temporary surfaces on every copy).
+        // A size bucket keeps the picture's shape: it is scaled to the drawn
+        // shape anyway while the size changes.
+        const bool isBucket =
+            bucket(static_cast<float>(key.width)) == key.width && bucket(static_cast<float>(key.height)) == key.height;
+        if (!box.capped && !isBucket && src.size.cuttable && j.layout.width > 0 &&
+            (std::abs(j.layout.width - key.width) > 1 || std::abs(j.layout.height - key.height) > 1)) {
+            j.stretched = true;
+            j.width = key.width;
+            j.height = key.height;
+            j.layout.width = key.width;
+            j.layout.height = key.height;
+            j.cost = static_cast<long long>(key.width) * key.height;
+        }
     }
     return j;
+}
+
+SDL_Surface* SpriteCache::whole(const Job& j, std::string& error) {
+    if (j.stretched) return rasteriseStretched(j.source->bytes, j.source->size, j.width, j.height, error);
+    return frontend::rasterise(j.source->bytes, j.source->svg, j.width, j.height, error);
 }
 
 void SpriteCache::rasterise(std::span<Job> jobs) {
     if (threads_ <= 1) {
         for (Job& j : jobs) {
             try {
-                j.surface = frontend::rasterise(j.source->bytes, j.source->svg, j.width, j.height, j.error);
+                j.surface = whole(j, j.error);
             } catch (const std::bad_alloc&) {
                 j.error = "out of memory";
             }
@@ -299,7 +322,7 @@ void SpriteCache::rasterise(std::span<Job> jobs) {
         bool mismatch = false;
     };
     const auto banded = [](const Job& j) {
-        return j.source->svg && j.source->size.cuttable &&
+        return j.source->svg && j.source->size.cuttable && !j.stretched &&
                static_cast<long long>(j.layout.width) * j.layout.height >= kBandPixels;
     };
     // A picture is cut only where the SVG library sizes it as its <svg> tag
@@ -340,7 +363,7 @@ void SpriteCache::rasterise(std::span<Job> jobs) {
         Job& j = jobs[task.job];
         try {
             if (task.length == 0) {
-                j.surface = frontend::rasterise(j.source->bytes, j.source->svg, j.width, j.height, task.error);
+                j.surface = whole(j, task.error);
             } else {
                 const Piece done = rasterisePiece(j.source->bytes, j.source->size, j.layout, task.start, task.length,
                                                   j.surface, task.error);

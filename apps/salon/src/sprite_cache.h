@@ -157,8 +157,9 @@ private:
         int width = 0;  // as asked of the rasteriser (one of them 0 for an SVG)
         int height = 0;
         SvgLayout layout;
-        bool capped = false;  // larger than a raster may be: asked for smaller
-        long long cost = 0;   // the most pixels its raster may have
+        bool capped = false;     // larger than a raster may be: asked for smaller
+        bool stretched = false;  // drawn at another shape than its own: rasterised at exactly that shape
+        long long cost = 0;      // the most pixels its raster may have
         SDL_Surface* surface = nullptr;
         std::string error;
     };
@@ -171,6 +172,8 @@ private:
     // The texture `user` draws now: decided once a frame per size asked.
     Key choose(engine::Sprite sprite, const Source& src, float width, float height, const void* user, bool& steady);
     Job job(const Key& key, Source& src) const;
+    // A picture's raster, whole, as the job asks.
+    static SDL_Surface* whole(const Job& job, std::string& error);
     void prepareJobs(std::span<const Request> requests);
     void rasterise(std::span<Job> jobs);
     Entry* upload(Job& job);

@@ -78,19 +78,22 @@ std::string number(float v) {
 }
 
 // The SVG with its own size and viewBox replaced: the part (x, y, w, h) of
-// its view, w x h units large.
-std::string withView(const std::string& svg, float x, float y, float w, float h) {
+// its view, w x h units large, or `pw` x `ph` pixels large with the view
+// stretched to fill them when given.
+std::string withView(const std::string& svg, float x, float y, float w, float h, float pw = 0.0f, float ph = 0.0f) {
     size_t open = 0, close = 0;
     if (!svgTag(svg, open, close)) return svg;
     std::string tag = svg.substr(open, close - open);
     const bool selfClosing = !tag.empty() && tag.back() == '/';
     if (selfClosing) tag.pop_back();
-    for (const char* name : {"width", "height", "viewBox"}) {
+    for (const char* name : {"width", "height", "viewBox", "preserveAspectRatio"}) {
         const Attribute a = findAttribute(tag, name);
         if (a.begin != std::string::npos) tag.erase(a.begin, a.end - a.begin);
     }
-    tag += " width=\"" + number(w) + "\" height=\"" + number(h) + "\" viewBox=\"" + number(x) + " " + number(y) + " " +
-           number(w) + " " + number(h) + "\"";
+    const bool stretched = pw > 0.0f && ph > 0.0f;
+    tag += " width=\"" + number(stretched ? pw : w) + "\" height=\"" + number(stretched ? ph : h) + "\" viewBox=\"" +
+           number(x) + " " + number(y) + " " + number(w) + " " + number(h) + "\"";
+    if (stretched) tag += " preserveAspectRatio=\"none\"";
     if (selfClosing) tag += '/';
     return svg.substr(0, open) + tag + svg.substr(close);
 }
@@ -180,6 +183,17 @@ SvgLayout svgLayout(const SvgSize& size, int width, int height) {
 
 SDL_Surface* rasterise(const std::string& bytes, bool svg, int width, int height, std::string& error) {
     return toArgb(load(bytes, svg, width, height, error), error);
+}
+
+SDL_Surface* rasteriseStretched(const std::string& svg, const SvgSize& size, int width, int height,
+                                std::string& error) {
+    if (!(size.viewW > 0.0f && size.viewH > 0.0f) || width <= 0 || height <= 0) {
+        error = "a picture without a view to stretch";
+        return nullptr;
+    }
+    const std::string stretched = withView(svg, size.viewX, size.viewY, size.viewW, size.viewH,
+                                           static_cast<float>(width), static_cast<float>(height));
+    return rasterise(stretched, true, width, height, error);
 }
 
 bool libraryAgrees(const std::string& svg, const SvgSize& size) {

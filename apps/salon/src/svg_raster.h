@@ -35,6 +35,13 @@ SvgSize svgSize(const std::string& svg);
 // cannot be read.
 SDL_Surface* rasterise(const std::string& bytes, bool svg, int width, int height, std::string& error);
 
+// An SVG drawn at another shape than its own (squashed or stretched by the
+// scene) rasterised at exactly width x height, its view stretched to fill
+// them, so that it is copied unscaled. Only for a picture whose `size` is
+// cuttable (a plain view, no nested <svg>); nullptr with `error` set when it
+// cannot be read.
+SDL_Surface* rasteriseStretched(const std::string& svg, const SvgSize& size, int width, int height, std::string& error);
+
 // Whether the SVG library sizes the picture as `size` says: a picture is cut
 // into pieces only then (one small raster to find out).
 bool libraryAgrees(const std::string& svg, const SvgSize& size);

@@ -95,12 +95,23 @@ bool TurnCache::draw(SDL_Texture* texture, Source what, const SDL_Rect& source, 
     const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
     if (w < 1 || h < 1) return false;
     const double step = stepDegrees(w, h);
-    const Key key{what, source, w, h, static_cast<int>(std::lround(angle / step)), static_cast<int>(flip)};
+    const double turns = angle / step;
+    Key key{what, source, w, h, static_cast<int>(std::lround(turns)), static_cast<int>(flip)};
     Copy* copy = nullptr;
-    if (auto it = copies_.find(key); it != copies_.end())
+    if (auto it = copies_.find(key); it != copies_.end()) {
         copy = &it->second;
-    else
-        copy = make(texture, key, dst, key.bucket * step);
+    } else {
+        // Within a quarter step of the next bucket, which has a copy: that
+        // one is drawn (a corner within a pixel and a half), so that a
+        // motion whose end falls now just short of a bucket's edge and now
+        // just past it does not make a copy for the end it touches now and
+        // then, to drop it unused and make it again.
+        Key next = key;
+        next.bucket += turns > static_cast<double>(key.bucket) ? 1 : -1;
+        const auto near =
+            std::fabs(turns - static_cast<double>(key.bucket)) > 0.25 ? copies_.find(next) : copies_.end();
+        copy = near != copies_.end() ? &near->second : make(texture, key, dst, key.bucket * step);
+    }
     if (copy == nullptr) return false;
     copy->lastUsed = frame_;
     SDL_SetTextureColorMod(copy->texture, color.r, color.g, color.b);

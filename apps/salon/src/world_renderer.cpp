@@ -60,7 +60,8 @@ WorldRenderer::WorldRenderer(SDL_Renderer* renderer, NoticeBoard& notices, int r
       notices_(notices),
       sprites_(renderer, notices, rasterThreads),
       texts_(renderer, notices),
-      turns_(renderer) {
+      turns_(renderer),
+      software_(drawsInSoftware(renderer)) {
     dot_ = makeDot(renderer_);
 }
 
@@ -115,11 +116,12 @@ void WorldRenderer::drawItem(const DrawItem& item) {
             const int tw = p.width, th = p.height;
             const int sw = std::max(1, static_cast<int>(std::lround(item.fill * static_cast<float>(tw))));
             // Rasterised for this size (to the pixel the rasteriser rounds
-            // up, and the half pixel the size is rounded by): copied unscaled.
+            // up, and the half pixel the size is rounded by): copied unscaled,
+            // also the part of it a partly filled image shows.
             CopyHints hints;
-            if (item.fill >= 1.0f && std::fabs(static_cast<float>(tw) - item.fullWidth) <= 1.5f &&
+            if (std::fabs(static_cast<float>(tw) - item.fullWidth) <= 1.5f &&
                 std::fabs(static_cast<float>(th) - item.fullHeight) <= 1.5f) {
-                hints.width = tw;
+                hints.width = std::min(sw, tw);
                 hints.height = th;
             }
             const TurnCache::Source what{item.sprite, tw, th};
@@ -163,14 +165,44 @@ void WorldRenderer::copyQuad(SDL_Texture* texture, const SDL_Rect& source, const
             angle = 0.0;
             flip = SDL_FLIP_HORIZONTAL;
         }
-        if (std::fabs(angle) < 0.01 && flip == SDL_FLIP_NONE)
+        if (std::fabs(angle) < 0.01 && flip == SDL_FLIP_NONE) {
+            if (software_ && scaled(source, dst)) {
+                // The software renderer scales a blended or tinted copy
+                // through temporary surfaces, made and freed on every copy:
+                // drawn as two triangles instead, which allocate nothing (a
+                // size changing in a tween, a texture of another size).
+                copyTriangles(texture, source, quad, color);
+                return;
+            }
             SDL_RenderCopyF(renderer_, texture, &source, &dst);
-        else if (hints.turnable == nullptr ||
-                 !turns_.draw(texture, *hints.turnable, source, dst, angle, static_cast<SDL_RendererFlip>(flip), mod))
-            SDL_RenderCopyExF(renderer_, texture, &source, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+        } else if (hints.turnable == nullptr || !turns_.draw(texture, *hints.turnable, source, dst, angle,
+                                                             static_cast<SDL_RendererFlip>(flip), mod)) {
+            // Not from a turned copy (its size still changing, or past the
+            // copies' budget): the software renderer turns a copy through
+            // temporary surfaces, so while turned copies are kept such a
+            // picture is drawn as two triangles, which allocate nothing.
+            // (With the turn cache off, as the tests that compare with the
+            // exact drawing turn it, it is drawn exactly.)
+            if (software_ && turns_.enabled())
+                copyTriangles(texture, source, quad, color);
+            else
+                SDL_RenderCopyExF(renderer_, texture, &source, &dst, angle, nullptr,
+                                  static_cast<SDL_RendererFlip>(flip));
+        }
         return;
     }
     // Skewed (a rotated child of a parent scaled unevenly): two triangles.
+    copyTriangles(texture, source, quad, color);
+}
+
+bool WorldRenderer::scaled(const SDL_Rect& source, const SDL_FRect& dst) const {
+    // As the software renderer rounds a copy's rectangle.
+    float sx = 1.0f, sy = 1.0f;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    return static_cast<int>(dst.w * sx) != source.w || static_cast<int>(dst.h * sy) != source.h;
+}
+
+void WorldRenderer::copyTriangles(SDL_Texture* texture, const SDL_Rect& source, const Quad& quad, engine::Color color) {
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     int tw = 1, th = 1;
@@ -180,11 +212,16 @@ void WorldRenderer::copyQuad(SDL_Texture* texture, const SDL_Rect& source, const
     const float v0 = static_cast<float>(source.y) / fh, v1 = static_cast<float>(source.y + source.h) / fh;
     const SDL_Color c{byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
     const engine::Vec2 o = quad.origin;
+    // The software renderer makes two triangles that form an upright
+    // rectangle a rectangle copy again (scaled through temporary surfaces):
+    // the last corner is moved by 1/256 of a pixel, finer than its
+    // rasteriser's half pixels, so that they stay triangles.
+    const float nudge = software_ ? 1.0f / 256.0f : 0.0f;
     const SDL_Vertex v[4] = {
         {{o.x, o.y}, c, {u0, v0}},
         {{o.x + quad.ex.x, o.y + quad.ex.y}, c, {u1, v0}},
         {{o.x + quad.ey.x, o.y + quad.ey.y}, c, {u0, v1}},
-        {{o.x + quad.ex.x + quad.ey.x, o.y + quad.ex.y + quad.ey.y}, c, {u1, v1}},
+        {{o.x + quad.ex.x + quad.ey.x + nudge, o.y + quad.ex.y + quad.ey.y}, c, {u1, v1}},
     };
     const int indices[6] = {0, 1, 2, 1, 3, 2};
     SDL_RenderGeometry(renderer_, texture, v, 4, indices, 6);
@@ -226,7 +263,10 @@ void WorldRenderer::drawText(const std::string& text, float pixels, const Quad& 
     q.origin = {c.x - 0.5f * (ux.x * tw + uy.x * th), c.y - 0.5f * (ux.y * tw + uy.y * th)};
     q.ex = {ux.x * tw, ux.y * tw};
     q.ey = {uy.x * th, uy.y * th};
-    copyQuad(r.texture, SDL_Rect{0, 0, r.width, r.height}, q, color, CopyHints{});
+    CopyHints hints;
+    hints.width = r.width;  // rendered at its own size
+    hints.height = r.height;
+    copyQuad(r.texture, SDL_Rect{0, 0, r.width, r.height}, q, color, hints);
     drawnTexts_.push_back({object, q, box, r.pixels});
 }
 

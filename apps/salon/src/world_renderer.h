@@ -75,6 +75,10 @@ private:
     void drawItem(const DrawItem& item);
     void copyQuad(SDL_Texture* texture, const SDL_Rect& source, const Quad& quad, engine::Color color,
                   const CopyHints& hints);
+    // Whether the renderer would scale `source` to `dst`.
+    bool scaled(const SDL_Rect& source, const SDL_FRect& dst) const;
+    // `source` of `texture` drawn onto the quad's corners as two triangles.
+    void copyTriangles(SDL_Texture* texture, const SDL_Rect& source, const Quad& quad, engine::Color color);
     void fillQuad(const Quad& quad, engine::Color color);
     void drawText(const std::string& text, float pixels, const Quad& box, engine::Color color,
                   const engine::GameObject* object);
@@ -84,6 +88,7 @@ private:
     SpriteCache sprites_;
     TextCache texts_;
     TurnCache turns_;
+    bool software_ = false;       // SDL's software renderer
     SDL_Texture* dot_ = nullptr;  // a soft round dot for particles without a sprite
     DrawListBuilder builder_;
     DrawList list_;

@@ -325,3 +325,53 @@ TEST(Rasterising, TheWorkersRunEveryJobOnceAndNoneWhenThereAreNone) {
         for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(runs[i].load(), 1) << "job " << i;
     }
 }
+
+// A picture drawn at another shape than its own by more than a pixel is
+// rasterised at the drawn shape, its view stretched to fill it, so that it is
+// copied unscaled; within a pixel it keeps its shape.
+TEST(Rasterising, APictureDrawnAtAnotherShapeIsRasterisedAtThatShape) {
+    Harness h(empty());
+    ASSERT_TRUE(h.ok());
+    const engine::Sprite sprite =
+        h.world().assets().addSprite("quadrants.svg", fixtureContent() / "sprites" / "quadrants.svg");
+    frontend::NoticeBoard notices;
+    frontend::SpriteCache cache(h.platform().renderer(), notices, 1);
+    struct Case {
+        float width, height;  // drawn (the picture is 100 x 100)
+        int textureWidth, textureHeight;
+    };
+    const Case cases[] = {
+        {120, 60, 120, 60},   {60, 120, 60, 120},    // squashed and stretched
+        {100, 102, 100, 102}, {102, 100, 102, 100},  // two pixels off its shape
+        {100, 101, 101, 101}, {101, 100, 101, 101},  // one pixel off: its own shape, covering the drawn size
+    };
+    for (const Case& c : cases) {
+        const frontend::SpriteCache::Picture p = cache.picture(sprite, c.width, c.height);
+        ASSERT_NE(p.texture, nullptr);
+        EXPECT_EQ(p.width, c.textureWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(p.height, c.textureHeight) << c.width << "x" << c.height;
+    }
+    // The quadrants fill the stretched raster.
+    std::string bytes, error;
+    {
+        std::ifstream in(fixtureContent() / "sprites" / "quadrants.svg", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    SDL_Surface* s = frontend::rasteriseStretched(bytes, frontend::svgSize(bytes), 120, 60, error);
+    ASSERT_NE(s, nullptr) << error;
+    ASSERT_EQ(s->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888));
+    const auto at = [&](int x, int y) {
+        return static_cast<const Uint32*>(s->pixels)[y * s->pitch / 4 + x] & 0xffffffu;
+    };
+    EXPECT_EQ(s->w, 120);
+    EXPECT_EQ(s->h, 60);
+    for (const int edge : {0, 1}) {  // inside each quadrant, at its corners
+        EXPECT_EQ(at(edge ? 2 : 28, edge ? 2 : 14), 0xff0000u);
+        EXPECT_EQ(at(edge ? 117 : 90, edge ? 2 : 14), 0x00ff00u);
+        EXPECT_EQ(at(edge ? 2 : 28, edge ? 57 : 45), 0xffff00u);
+        EXPECT_EQ(at(edge ? 117 : 90, edge ? 57 : 45), 0xffffffu);
+        EXPECT_EQ(at(edge ? 58 : 28, edge ? 28 : 14), 0xff0000u);  // up to the middle of each side
+        EXPECT_EQ(at(edge ? 61 : 90, edge ? 31 : 45), 0xffffffu);
+    }
+    SDL_FreeSurface(s);
+}
