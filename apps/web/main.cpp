@@ -15,6 +15,7 @@
 #include "common/trace.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/photo_album.h"
 #include "engine/store.h"
 #include "engine/world.h"
 #include "game_loop.h"
@@ -71,7 +72,7 @@ void frame() {
                 "store: the browser refuses to keep this page's data (a private window?): "
                 "the game plays on, and what it stores lasts until the page is closed");
     }
-    const std::uint64_t writes = world.store().writeCount();
+    const std::uint64_t writes = world.store().writeCount() + engine::photoAlbum(world).writeCount();
     if (writes != g.storeWrites) {
         g.storeWrites = writes;
         EM_ASM({ Module.salonSaveStore(); });

@@ -9,7 +9,11 @@
 // - The browser's back button is the game's back key: one press of it is the
 //   key held for one frame.
 // - Stored integers live in /salon-data, which the page backs with the
-//   browser's storage (IndexedDB) and writes back after every change.
+//   browser's storage (IndexedDB) and writes back after every change; the
+//   photo album's pictures are in /salon-data/photos, written back the same
+//   way after each one kept.
+// - A kept picture a grown-up asks for (a long press in the album, then the
+//   grown-up gate) is downloaded as a file.
 //
 // The SDL2 platform's own input (touch, mouse, Escape), drawing, sound and
 // web addresses (a new tab) serve as they are.
@@ -37,6 +41,12 @@ public:
                         std::string& error) override {
         return sdl_->saveScreenshot(world, overlay, file, error);
     }
+    bool takePicture(engine::World& world, engine::Picture& picture, std::string& error) override {
+        return sdl_->takePicture(world, picture, error);
+    }
+    // A kept picture a grown-up asked for is downloaded by the browser.
+    bool offersPictures() const override { return true; }
+    void offerPicture(const std::filesystem::path& file) override;
     AudioOutput& audio() override { return sdl_->audio(); }
     void openUrl(std::string_view url) override { sdl_->openUrl(url); }
     void setCursorVisible(bool visible) override { sdl_->setCursorVisible(visible); }

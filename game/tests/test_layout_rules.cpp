@@ -348,6 +348,7 @@ std::vector<Play> plays() {
         {"Braids", "HairSelectionScene", testing::committedScript("hairstyle2.txt")},
         {"Bun", "HairSelectionScene", testing::committedScript("hairstyle3.txt")},
         {"Curls", "HairSelectionScene", testing::committedScript("hairstyle4.txt")},
+        {"CameraAndAlbum", "MainScene", testing::committedScript("album.txt"), "fill"},
     };
 }
 

@@ -10,6 +10,7 @@
 #include "engine/frame_clock.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/photo_album.h"
 #include "engine/short_text.h"
 #include "engine/world.h"
 #include "platform.h"
@@ -19,6 +20,8 @@ namespace frontend {
 namespace {
 constexpr int kFps = 60;
 constexpr double kFrameSeconds = 1.0 / kFps;
+// What the gate is asked for when a grown-up wants a kept picture (then the file's path).
+constexpr const char* kPictureOffer = "salon-picture:";
 }  // namespace
 
 // Sounds and web addresses go to the platform (the addresses through the
@@ -120,6 +123,21 @@ bool GameLoop::start() {
     w.addObserver(bridge_.get());
     if (engine::TestAdNetworks* ads = session_->testAds()) ads->setScreen(&ads_);
 
+    // The album's camera draws the scene as the window shows it, without its
+    // buttons and what lies over it; a picture a grown-up asks for goes
+    // through the gate first (where the platform hands pictures out at all).
+    engine::PhotoAlbum& album = engine::photoAlbum(w);
+    album.setCamera(
+        [this](engine::Picture& picture, std::string& err) { return platform_.takePicture(world(), picture, err); });
+    if (platform_.offersPictures())
+        album.setOffer([this](const engine::Photo& photo) {
+            const std::string what = kPictureOffer + photo.path.string();
+            if (options_.gate)
+                gate_.ask(what);
+            else
+                platform_.offerPicture(photo.path);
+        });
+
     if (!options_.script.empty()) {
         apps::RunnerOptions ro;
         ro.fps = kFps;
@@ -191,7 +209,12 @@ bool GameLoop::frame() {
     if (gate_.takePointer(down, pointer) || ads_.takePointer(down, pointer)) down = false;
     // The back key is the gate's while it is up (the script's key, or the device's, set above).
     if (gate_.takeBack(w.input().backKeyHeld())) w.input().setBackKey(false);
-    if (auto url = gate_.takeApproved()) platform_.openUrl(*url);
+    if (auto url = gate_.takeApproved()) {
+        if (url->rfind(kPictureOffer, 0) == 0)
+            platform_.offerPicture(url->substr(std::string_view(kPictureOffer).size()));
+        else
+            platform_.openUrl(*url);
+    }
     if (!lastShown_) lastShown_ = now;
     const double sinceLast = now - *lastShown_;
     lastShown_ = now;

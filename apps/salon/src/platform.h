@@ -16,6 +16,7 @@
 namespace engine {
 class GameObject;
 class World;
+struct Picture;
 struct SoundAsset;
 }  // namespace engine
 
@@ -65,6 +66,18 @@ public:
     // Draws the world as present() would and writes it as a PNG.
     virtual bool saveScreenshot(engine::World& world, std::span<const OverlayShape> overlay,
                                 const std::filesystem::path& file, std::string& error) = 0;
+
+    // Draws the scene alone (the world's pictures, without the canvas's
+    // buttons and grids, the banner, the adverts and the gate) and makes a
+    // PNG of the view: the photo album's camera.
+    virtual bool takePicture(engine::World& /*world*/, engine::Picture& /*picture*/, std::string& error) {
+        error = "this platform draws no pictures";
+        return false;
+    }
+    // Hands a kept picture to a grown-up who asked for it (past the gate): the
+    // browser downloads it. False where the pictures are plain files already.
+    virtual bool offersPictures() const { return false; }
+    virtual void offerPicture(const std::filesystem::path& /*file*/) {}
 
     virtual AudioOutput& audio() = 0;
     virtual void openUrl(std::string_view url) = 0;

@@ -1,5 +1,8 @@
 #include "sdl_platform.h"
 
+#include "engine/photo_album.h"
+#include "engine/world.h"
+
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -226,6 +229,11 @@ bool SdlPlatform::saveScreenshot(engine::World& world, std::span<const OverlaySh
                                  const std::filesystem::path& file, std::string& error) {
     drawer_->draw(world, overlay);
     return drawer_->savePng(file, error);
+}
+
+bool SdlPlatform::takePicture(engine::World& world, engine::Picture& picture, std::string& error) {
+    drawer_->draw(world, {}, true);
+    return drawer_->encodePng(world.camera().viewport(), picture.png, picture.width, picture.height, error);
 }
 
 namespace {

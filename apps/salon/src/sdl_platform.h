@@ -58,6 +58,7 @@ public:
     void present(engine::World& world, std::span<const OverlayShape> overlay) override;
     bool saveScreenshot(engine::World& world, std::span<const OverlayShape> overlay, const std::filesystem::path& file,
                         std::string& error) override;
+    bool takePicture(engine::World& world, engine::Picture& picture, std::string& error) override;
     AudioOutput& audio() override;
     void openUrl(std::string_view url) override;
     void setCursorVisible(bool visible) override;

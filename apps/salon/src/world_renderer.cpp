@@ -69,8 +69,12 @@ WorldRenderer::~WorldRenderer() {
     if (dot_ != nullptr) SDL_DestroyTexture(dot_);
 }
 
-void WorldRenderer::draw(const engine::World& world, std::span<const OverlayShape> overlay) {
+void WorldRenderer::draw(const engine::World& world, std::span<const OverlayShape> overlay, bool sceneOnly) {
     builder_.build(world, list_);
+    if (sceneOnly) {
+        list_.items.resize(list_.worldItems);
+        overlay = {};
+    }
     requests_.clear();
     requests_.reserve(list_.items.capacity());
     for (const DrawItem& item : list_.items)
@@ -332,23 +336,58 @@ bool writeWhole(const std::filesystem::path& file, const std::string& bytes, std
 
 }  // namespace
 
-bool WorldRenderer::savePng(const std::filesystem::path& file, std::string& error) {
-    Pixels px;
-    if (!readPixels(px, error)) return false;
+namespace {
+
+// Rows of RGB bytes as a PNG's bytes.
+bool pngOfPixels(WorldRenderer::Pixels& px, std::string& png, std::string& error) {
     SDL_Surface* s =
         SDL_CreateRGBSurfaceWithFormatFrom(px.rgb.data(), px.width, px.height, 24, px.width * 3, SDL_PIXELFORMAT_RGB24);
     if (s == nullptr) {
-        error = std::string("cannot write the frame: ") + SDL_GetError();
+        error = std::string("cannot make a picture of the frame: ") + SDL_GetError();
         return false;
     }
-    // Made in memory, then written with every write checked: the image
-    // library's own file writing does not tell a write that failed.
-    std::string png;
     SDL_RWops* rw = intoString(png);
     const bool encoded = rw != nullptr && IMG_SavePNG_RW(s, rw, 1) == 0 && !png.empty();
     SDL_FreeSurface(s);
-    if (!encoded) {
-        error = "cannot write " + file.string() + ": " + IMG_GetError();
+    if (!encoded) error = std::string("cannot make a picture of the frame: ") + IMG_GetError();
+    return encoded;
+}
+
+}  // namespace
+
+bool WorldRenderer::encodePng(const engine::Rect& view, std::string& png, int& width, int& height, std::string& error) {
+    Pixels all;
+    if (!readPixels(all, error)) return false;
+    const SDL_Rect r = pixelRect(view);
+    const int x0 = std::clamp(r.x, 0, all.width), y0 = std::clamp(r.y, 0, all.height);
+    const int x1 = std::clamp(r.x + r.w, x0, all.width), y1 = std::clamp(r.y + r.h, y0, all.height);
+    if (x1 <= x0 || y1 <= y0) {
+        error = "the view has no size";
+        return false;
+    }
+    Pixels px;
+    px.width = x1 - x0;
+    px.height = y1 - y0;
+    const size_t row = static_cast<size_t>(px.width) * 3;
+    px.rgb.resize(row * static_cast<size_t>(px.height));
+    for (int y = y0; y < y1; ++y)
+        std::memcpy(
+            px.rgb.data() + static_cast<size_t>(y - y0) * row,
+            all.rgb.data() + (static_cast<size_t>(y) * static_cast<size_t>(all.width) + static_cast<size_t>(x0)) * 3,
+            row);
+    width = px.width;
+    height = px.height;
+    return pngOfPixels(px, png, error);
+}
+
+bool WorldRenderer::savePng(const std::filesystem::path& file, std::string& error) {
+    Pixels px;
+    if (!readPixels(px, error)) return false;
+    // Made in memory, then written with every write checked: the image
+    // library's own file writing does not tell a write that failed.
+    std::string png;
+    if (!pngOfPixels(px, png, error)) {
+        error = "cannot write " + file.string() + ": " + error;
         return false;
     }
     std::error_code ec;

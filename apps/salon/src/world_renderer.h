@@ -39,10 +39,14 @@ public:
     WorldRenderer(const WorldRenderer&) = delete;
     WorldRenderer& operator=(const WorldRenderer&) = delete;
 
-    // Draws a whole frame into the back buffer (not shown).
-    void draw(const engine::World& world, std::span<const OverlayShape> overlay = {});
+    // Draws a whole frame into the back buffer (not shown). `sceneOnly`: the
+    // world pass alone, without the canvas (buttons, grids) and the overlay
+    // (a kept picture of the scene).
+    void draw(const engine::World& world, std::span<const OverlayShape> overlay = {}, bool sceneOnly = false);
     // The back buffer as it is, as a PNG.
     bool savePng(const std::filesystem::path& file, std::string& error);
+    // The part of the back buffer inside `view` (pixels), as a PNG's bytes.
+    bool encodePng(const engine::Rect& view, std::string& png, int& width, int& height, std::string& error);
     // The back buffer as it is, as rows of RGB bytes.
     struct Pixels {
         int width = 0;
