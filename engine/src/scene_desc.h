@@ -77,6 +77,13 @@ inline constexpr int kMaxDepth = 256;
 // Upper bound on the particles all the pools of one scene may hold together
 // (the sum of every particle system's "max").
 inline constexpr std::int64_t kMaxSceneParticles = 1000000;
+// Upper bounds on what one frame may draw, counting everything a scene could
+// show at once (hidden objects too): its pictures and texts, how much of the
+// camera's view they cover together (each at most one view, as drawing clips
+// it there), and how much its particle pools cover when full.
+inline constexpr std::int64_t kMaxDrawnItems = 4096;
+inline constexpr double kMaxDrawnViews = 256.0;
+inline constexpr double kMaxParticleViews = 1024.0;
 // The largest scene file that is read (the game's largest is about 330 KB).
 inline constexpr std::uintmax_t kMaxSceneFileBytes = 8u << 20;
 

@@ -528,6 +528,7 @@ private:
         readKeys(*site.node, kKeys, o, "in an object", false);
         if (site.repeated) o.position = o.position.value_or(Vec3{}) + site.offset;
         if (o.particles) countParticles(*o.particles, site.node->find("particles")->contains("max"));
+        countDrawing(o);
     }
 
     // The click bindings of the button of object object_; their handlers are
@@ -581,6 +582,58 @@ private:
         fail("the particle pools of the scene would hold " + std::to_string(particles_) + " particles, more than the " +
              std::to_string(kMaxSceneParticles) + " a scene may have (this system's \"max\" is " +
              std::to_string(pool) + (maxGiven ? "" : " by default") + ")");
+    }
+
+    // Views, rounded up to whole ones (at most a few million: every share is
+    // at most one, and the particles are within their budget).
+    static std::string views(double v) { return std::to_string(static_cast<long long>(std::ceil(v))); }
+
+    // What a frame draws has a budget too: a scene that cannot be drawn in
+    // reasonable time is refused here rather than stalling every frame. An
+    // object's drawn size is its block's size times the scales of it and its
+    // parents (objects come after their parents).
+    void countDrawing(const ObjectDesc& o) {
+        const Vec3 own = o.scale.value_or(Vec3{1.0f, 1.0f, 1.0f});
+        std::array<double, 2> scale{std::fabs(static_cast<double>(own.x)), std::fabs(static_cast<double>(own.y))};
+        if (o.parent >= 0) {
+            const auto& up = scales_[static_cast<std::size_t>(o.parent)];
+            scale = {scale[0] * up[0], scale[1] * up[1]};
+        }
+        scales_.push_back(scale);
+        const CameraSettings& c = desc_.camera;
+        const double view = 4.0 * static_cast<double>(c.orthographicSize) * static_cast<double>(c.orthographicSize) *
+                            static_cast<double>(c.aspect);
+        // The share of the view an area covers, at most all of it (a view
+        // that is no area at all: all of it).
+        const auto share = [view](double area) {
+            const double r = area / view;
+            return r < 1.0 ? r : 1.0;  // NaN: 1
+        };
+        const auto picture = [&](Vec2 size, const char* block) {
+            ++drawnItems_;
+            drawnViews_ +=
+                share(std::fabs(static_cast<double>(size.x) * static_cast<double>(size.y)) * scale[0] * scale[1]);
+            if (drawnItems_ <= kMaxDrawnItems && drawnViews_ <= kMaxDrawnViews) return;
+            Seg g(*this, block);
+            if (drawnItems_ > kMaxDrawnItems)
+                fail("a frame of the scene would draw " + std::to_string(drawnItems_) +
+                     " pictures and texts, more than the " + std::to_string(kMaxDrawnItems) + " a frame may draw");
+            fail("the pictures and texts of the scene would cover " + views(drawnViews_) +
+                 " views in one frame, more than the " + std::to_string(static_cast<int>(kMaxDrawnViews)) +
+                 " a frame may draw (a picture larger than the view counts as one)");
+        };
+        if (o.sprite) picture(o.sprite->size, "sprite");
+        if (o.image) picture(o.image->size, "image");
+        if (o.text) picture(o.text->size, "text");
+        if (o.particles) {
+            const double side = static_cast<double>(o.particles->size);
+            particleViews_ += static_cast<double>(std::max(0, o.particles->maxParticles)) * share(side * side);
+            if (particleViews_ <= kMaxParticleViews) return;
+            Seg g(*this, "particles");
+            fail("the particles of the scene, every pool full, would cover " + views(particleViews_) +
+                 " views in one frame, more than the " + std::to_string(static_cast<int>(kMaxParticleViews)) +
+                 " a frame may draw");
+        }
     }
 
     // ---- behaviours and fields ----
@@ -760,10 +813,14 @@ private:
     JsonDocument doc_;
     Expansion exp_;
     SceneDesc desc_;
-    int baseSite_ = -1;                     // the object whose path starts path(); -1: the top level
-    const ContentPaths* paths_;             // the environment's, or ownPaths_
-    std::optional<ContentPaths> ownPaths_;  // when the environment brings none
-    std::int64_t particles_ = 0;            // the pools of the objects read so far
+    int baseSite_ = -1;                          // the object whose path starts path(); -1: the top level
+    const ContentPaths* paths_;                  // the environment's, or ownPaths_
+    std::optional<ContentPaths> ownPaths_;       // when the environment brings none
+    std::int64_t particles_ = 0;                 // the pools of the objects read so far
+    std::int64_t drawnItems_ = 0;                // pictures and texts of the objects read so far
+    double drawnViews_ = 0.0;                    // the views they cover
+    double particleViews_ = 0.0;                 // the views the particle pools cover
+    std::vector<std::array<double, 2>> scales_;  // each object's scale with its parents'
     std::vector<Segment> segments_;
     int copy_ = -1;
     std::size_t object_ = 0;  // the site being read in pass 2

@@ -93,6 +93,68 @@ TEST_F(SceneLoaderLimits, TheParticlePoolsOfASceneHaveABudget) {
               "the 1000000 a scene may have (this system's \"max\" is 256 by default)");
 }
 
+TEST_F(SceneLoaderLimits, WhatAFrameMayDrawHasABudget) {
+    // 99,000 sprites each covering the whole view: a frame would take minutes
+    // to draw. A frame may draw 4096 pictures and texts, covering at most 256
+    // views together (one larger than the view counts as one), and particle
+    // pools that, full, cover at most 1024 views. Hidden objects count: the
+    // scene may show them.
+    const std::string camera = R"("camera": {"size": 5, "aspect": 1})";  // a view of 10 x 10
+    const auto scene = [&](const std::string& objects) { return "{" + camera + R"(, "objects": [)" + objects + "]}"; };
+    const auto copies = [](int n, const std::string& inside) {
+        return R"({"name": "o{i}", "repeat": {"count": )" + std::to_string(n) + "}, " + inside + "}";
+    };
+    const std::string views =
+        "the pictures and texts of the scene would cover 257 views in one frame, more than the 256 a frame may draw (a "
+        "picture larger than the view counts as one)";
+    const std::string items =
+        "a frame of the scene would draw 4097 pictures and texts, more than the 4096 a frame may draw";
+    const std::string particles =
+        "the particles of the scene, every pool full, would cover 1025 views in one frame, more than the 1024 a frame "
+        "may draw";
+    // A whole view in three ways: a sprite of its size; a larger image; a
+    // text of a fifth of it on a parent scaled 5 times (2 x 10 by 5 x 1).
+    const std::string whole = R"("sprite": {"size": [10, 10]})";
+    const std::string larger = R"("image": {"size": [1000, 1000]}, "active": false)";
+    const std::string scaled = R"("scale": [5, 1, 1], "children": [{"name": "t", "text": {"size": [2, 10]}}])";
+    const std::string tiny = R"("sprite": {"size": [0.1, 0.1]})";
+    struct Case {
+        const char* what;
+        std::string scene;
+        std::string error;  // "" when it loads
+    };
+    const Case cases[] = {
+        {"99,000 whole-view sprites", scene(copies(99000, R"("sprite": {"size": [20, 20]})")),
+         "t.json: /objects/0/sprite: " + views + " (in copy i=256, n=257 of 99000 made by the repeat of /objects/0)"},
+        {"256 whole views", scene(copies(256, whole)), ""},
+        {"257 whole views", scene(copies(256, whole) + ", {\"name\": \"more\", " + whole + "}"),
+         "t.json: /objects/1/sprite: " + views},
+        {"256 larger images", scene(copies(256, larger)), ""},
+        {"257 larger images", scene(copies(257, larger)),
+         "t.json: /objects/0/image: " + views + " (in copy i=256, n=257 of 257 made by the repeat of /objects/0)"},
+        {"256 scaled texts", scene(copies(256, scaled)), ""},
+        {"257 scaled texts", scene(copies(257, scaled)),
+         "t.json: /objects/0/children/0/text: " + views +
+             " (in copy i=256, n=257 of 257 made by the repeat of /objects/0)"},
+        {"4096 pictures and texts", scene(copies(4096, tiny)), ""},
+        {"4097", scene(copies(4096, tiny) + ", {\"name\": \"more\", " + tiny + "}"),
+         "t.json: /objects/1/sprite: " + items},
+        // Shares add up: 4000 of 6 hundredths of a view and 96 of 16, 255.36.
+        {"4096 parts of views",
+         scene(copies(4000, R"("sprite": {"size": [1, 6]})") + ", " + copies(96, R"("sprite": {"size": [1, 16]})")),
+         ""},
+        {"pools of 1024 whole views", scene(copies(4, R"("particles": {"max": 256, "size": 10})")), ""},
+        {"one particle more",
+         scene(copies(4, R"("particles": {"max": 256, "size": 10})") +
+               R"(, {"name": "more", "particles": {"max": 1, "size": 20}})"),
+         "t.json: /objects/1/particles: " + particles},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(errorOf(c.scene), c.error);
+    }
+}
+
 TEST_F(SceneLoaderLimits, ALongUnknownKeyIsEchoedShortAndCostsLittle) {
     const std::string key(4 << 20, 'k');
     const std::string text = R"({"objects": [{"name": "a", ")" + key + R"(": 1}]})";
