@@ -51,7 +51,8 @@ void WebPlatform::offerPicture(const std::filesystem::path& file) {
             document.body.appendChild(link);
             link.click();
             link.remove();
-            setTimeout(() = > URL.revokeObjectURL(link.href), 60000);
+            setTimeout(
+                function() { URL.revokeObjectURL(link.href); }, 60000);
         },
         file.c_str());
 }
