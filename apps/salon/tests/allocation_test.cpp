@@ -172,7 +172,9 @@ TEST(SteadyFrames, TheMakeUpPaintingAllocatesNothingForMinutes) {
 }
 
 // The comb of the first hairstyle gliding: its first glide, then to and fro
-// between where it glided from and to, as a glide moves it, with its trail.
+// between where it glided from and to, as a glide moves it, with its trail,
+// while the next guide's dots (turned with their guide) pulse as the dots of
+// a guide being traced grow and shrink.
 TEST(SteadyFrames, AHairstyleGlideAllocatesNothingForMinutes) {
     { SdlAllocationCounter install; }
     TempDir dir;
@@ -188,6 +190,8 @@ TEST(SteadyFrames, AHairstyleGlideAllocatesNothingForMinutes) {
     h.frames(200);  // the guide traced, the glide done
     ASSERT_TRUE(h.log().contains("moveeeess"));
     h.world().tweens().moveTo(comb, engine::TweenTarget::xy(from.x, from.y), game::linearPingPong(1.7f, true));
+    h.frames(200);  // the next guide shown
+    for (const char* dot : {"guide_dot1", "guide_dot2", "guide_dot3"}) game::pulse(h.world().get(dot));
     h.frames(400);
     expectNoAllocations("a hairstyle glide", kLongRun, [&] { h.frames(1); });
 }
