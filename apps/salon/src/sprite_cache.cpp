@@ -84,7 +84,12 @@ void SpriteCache::destroy(Entry& entry) {
             SDL_DestroyTexture(t);
             bytes_ -= bytes;
         }
+    if (entry.baked != nullptr) {
+        SDL_DestroyTexture(entry.baked);
+        bytes_ -= bytes;
+    }
     entry.texture = nullptr;
+    entry.baked = nullptr;
     std::fill(std::begin(entry.tinted), std::end(entry.tinted), nullptr);
 }
 
@@ -122,6 +127,27 @@ SDL_Texture* SpriteCache::forTint(Entry& entry, SDL_Color mod) {
         }
     }
     return copy != nullptr ? copy : entry.texture;
+}
+
+SDL_Texture* SpriteCache::baked(Entry& entry, SDL_Color mod) {
+    const auto same = [](SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+    if (!same(mod, entry.lastTint)) {
+        entry.lastTint = mod;
+        entry.tintSince = frame_;
+    }
+    if (!software_ || (mod.r & mod.g & mod.b & mod.a) == 255 || frame_ - entry.tintSince < kBakeFrames)
+        return nullptr;
+    if (entry.baked != nullptr && same(entry.bakedTint, mod)) return entry.baked;
+    if (entry.baked != nullptr) {
+        SDL_DestroyTexture(entry.baked);
+        bytes_ -= pixelBytes(entry.width, entry.height);
+    }
+    entry.baked = tintedCopy(renderer_, entry.texture, entry.width, entry.height, mod);
+    entry.bakedTint = mod;
+    if (entry.baked == nullptr) return nullptr;
+    bytes_ += pixelBytes(entry.width, entry.height);
+    setBlendFor(entry, entry.baked, mod.a != 255 ? 2 : 0);
+    return entry.baked;
 }
 
 void SpriteCache::setBlendFor(const Entry& entry, SDL_Texture* texture, int tint) const {
@@ -443,7 +469,7 @@ SpriteCache::Entry* SpriteCache::upload(Job& j) {
 }
 
 SpriteCache::Picture SpriteCache::picture(engine::Sprite sprite, float width, float height, const void* user,
-                                          SDL_Color mod) {
+                                          SDL_Color mod, bool upright) {
     if (sprite == nullptr) return {};
     Source& src = source(sprite);
     if (src.failed) return {};
@@ -462,6 +488,7 @@ SpriteCache::Picture SpriteCache::picture(engine::Sprite sprite, float width, fl
         withinBudget();
     }
     e->lastUsed = frame_;
+    if (SDL_Texture* t = upright ? baked(*e, mod) : nullptr) return {t, e->width, e->height, steady, true};
     return {forTint(*e, mod), e->width, e->height, steady};
 }
 

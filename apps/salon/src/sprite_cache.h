@@ -62,14 +62,19 @@ public:
         // The object has drawn it at this size for kSettleFrames frames: worth
         // keeping turned copies of.
         bool steady = false;
+        // The tint asked for is in the texture's pixels: draw it untinted.
+        bool tintBaked = false;
     };
     // The texture for drawing `sprite` at width x height pixels for `user`
     // (the object drawing it), tinted by `mod`. The software renderer
     // rebuilds a texture's blitter (and allocates) whenever the kind of tint
     // changes (none, colour, alpha, both), so there a texture drawn with
     // another kind of tint than its first gets a copy of its own for it.
+    // Drawn `upright` (not turned, mirrored or skewed), a tint that holds
+    // for kBakeFrames frames is baked into a copy (Picture::tintBaked); a
+    // fade, whose tint changes every frame, is tinted as it is drawn.
     Picture picture(engine::Sprite sprite, float width, float height, const void* user = nullptr,
-                    SDL_Color mod = {255, 255, 255, 255});
+                    SDL_Color mod = {255, 255, 255, 255}, bool upright = false);
     SDL_Texture* texture(engine::Sprite sprite, float width, float height, const void* user = nullptr) {
         return picture(sprite, width, height, user).texture;
     }
@@ -93,6 +98,7 @@ public:
     static constexpr int kMaxPixels = PictureBudget::kSide;
     static constexpr std::uint64_t kKeepFrames = 600;
     static constexpr std::uint64_t kSettleFrames = 8;
+    static constexpr std::uint64_t kBakeFrames = 60;
     // Textures of at least this many pixels freed at once: the memory is
     // handed back to the system.
     static constexpr long long kTrimPixels = 4LL << 20;
@@ -130,6 +136,13 @@ private:
         int tint = -1;                // the kind of tint `texture` is drawn with
         SDL_Texture* tinted[4] = {};  // copies for the other kinds
         bool opaque = false;          // every pixel opaque: copied without blending unless faded
+        // A tint held for kBakeFrames frames is baked into a copy of its
+        // own, drawn untinted: the software renderer's tinted blend is
+        // several times slower than its plain one.
+        SDL_Color lastTint{255, 255, 255, 255};
+        std::uint64_t tintSince = 0;
+        SDL_Color bakedTint{255, 255, 255, 255};
+        SDL_Texture* baked = nullptr;
     };
     struct Source {
         bool read = false;
@@ -178,6 +191,8 @@ private:
     void rasterise(std::span<Job> jobs);
     Entry* upload(Job& job);
     SDL_Texture* forTint(Entry& entry, SDL_Color mod);
+    // The copy with `mod` baked in once it has held, or nullptr.
+    SDL_Texture* baked(Entry& entry, SDL_Color mod);
     // An opaque picture drawn without an alpha tint is copied, not blended
     // (the software renderer's per-pixel blend is most of a frame's cost);
     // the pixels are the same.

@@ -62,6 +62,14 @@ SDL_Texture* copyTexture(SDL_Renderer* renderer, SDL_Texture* texture, int width
                      [&] { return SDL_RenderCopy(renderer, texture, nullptr, nullptr); });
 }
 
+SDL_Texture* tintedCopy(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height, SDL_Color tint) {
+    return drawnCopy(renderer, texture, width, height, [&] {
+        SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(texture, tint.a);
+        return SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    });
+}
+
 std::size_t TurnCache::KeyHash::operator()(const Key& k) const {
     std::size_t h = std::hash<const void*>{}(k.what.id);
     for (int v : {k.what.width, k.what.height, k.source.x, k.source.y, k.source.w, k.source.h, k.width, k.height,

@@ -29,6 +29,9 @@ bool drawsInSoftware(SDL_Renderer* renderer);
 // A copy of `texture` (width x height) with the same pixels, in a texture of
 // its own; nullptr when it cannot be made.
 SDL_Texture* copyTexture(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height);
+// A copy of `texture` with `tint` (colour and alpha) multiplied into its
+// pixels, as SDL tints a copy; nullptr when it cannot be made.
+SDL_Texture* tintedCopy(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height, SDL_Color tint);
 
 class TurnCache {
 public:

@@ -114,8 +114,10 @@ void WorldRenderer::drawItem(const DrawItem& item) {
     switch (item.kind) {
         case DrawItem::Kind::Picture: {
             const SDL_Color mod{byte(item.color.r), byte(item.color.g), byte(item.color.b), byte(item.color.a)};
+            const bool upright =
+                item.quad.rectangular() && !item.quad.mirrored() && std::fabs(item.quad.angleDegrees()) < 0.01;
             const SpriteCache::Picture p =
-                sprites_.picture(item.sprite, item.fullWidth, item.fullHeight, item.drawer, mod);
+                sprites_.picture(item.sprite, item.fullWidth, item.fullHeight, item.drawer, mod, upright);
             if (p.texture == nullptr) return;
             const int tw = p.width, th = p.height;
             const int sw = std::max(1, static_cast<int>(std::lround(item.fill * static_cast<float>(tw))));
@@ -130,7 +132,8 @@ void WorldRenderer::drawItem(const DrawItem& item) {
             }
             const TurnCache::Source what{item.sprite, tw, th};
             if (p.steady) hints.turnable = &what;
-            copyQuad(p.texture, SDL_Rect{0, 0, std::min(sw, tw), th}, item.quad, item.color, hints);
+            const engine::Color color = p.tintBaked ? engine::Color{1.0f, 1.0f, 1.0f, 1.0f} : item.color;
+            copyQuad(p.texture, SDL_Rect{0, 0, std::min(sw, tw), th}, item.quad, color, hints);
             return;
         }
         case DrawItem::Kind::Dot: {

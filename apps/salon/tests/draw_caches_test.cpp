@@ -375,3 +375,57 @@ TEST(Rasterising, APictureDrawnAtAnotherShapeIsRasterisedAtThatShape) {
     }
     SDL_FreeSurface(s);
 }
+
+namespace {
+
+// `texture` copied at (0, 0) onto grey with `tint`, read back (RGB).
+std::vector<Uint8> drawnOnGrey(SDL_Renderer* renderer, SDL_Texture* texture, int w, int h, SDL_Color tint) {
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 90, 120, 150, 255);
+    SDL_RenderClear(renderer);
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    const SDL_Rect at{0, 0, w, h};
+    SDL_RenderCopy(renderer, texture, nullptr, &at);
+    std::vector<Uint8> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+    SDL_RenderReadPixels(renderer, &at, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3);
+    return rgb;
+}
+
+}  // namespace
+
+// A tint that holds is baked into a copy drawn untinted, which looks as the
+// picture tinted as it is drawn does; a fade, or a turned picture, is tinted
+// as it is drawn.
+TEST(TintedCopies, ATintThatHoldsIsBakedAndLooksAsTheTintedPictureDoes) {
+    Harness h(empty());
+    ASSERT_TRUE(h.ok());
+    const engine::Sprite sprite =
+        h.world().assets().addSprite("quadrants.svg", fixtureContent() / "sprites" / "quadrants.svg");
+    frontend::NoticeBoard notices;
+    frontend::SpriteCache cache(h.platform().renderer(), notices, 1);
+    const SDL_Color tint{200, 100, 50, 160};
+    const auto frames = static_cast<int>(frontend::SpriteCache::kBakeFrames);
+    frontend::SpriteCache::Picture plain, baked;
+    for (int f = 0; f <= frames; ++f) {
+        const frontend::SpriteCache::Picture p = cache.picture(sprite, 80, 80, nullptr, tint, true);
+        ASSERT_NE(p.texture, nullptr);
+        EXPECT_EQ(p.tintBaked, f == frames) << "frame " << f;
+        (f == frames ? baked : plain) = p;
+        cache.endFrame();
+    }
+    ASSERT_NE(baked.texture, plain.texture);
+    const std::vector<Uint8> a = drawnOnGrey(h.platform().renderer(), plain.texture, 80, 80, tint);
+    const std::vector<Uint8> b = drawnOnGrey(h.platform().renderer(), baked.texture, 80, 80, {255, 255, 255, 255});
+    int most = 0;
+    for (size_t i = 0; i < a.size(); ++i) most = std::max(most, std::abs(a[i] - b[i]));
+    EXPECT_LE(most, 2) << "the baked copy against the tinted picture, largest channel difference";
+
+    // A fade: its alpha changes every frame. A turned picture: never baked.
+    for (int f = 0; f < 2 * frames; ++f) {
+        const SDL_Color fading{255, 255, 255, static_cast<Uint8>(250 - f)};
+        EXPECT_FALSE(cache.picture(sprite, 60, 60, &f, fading, true).tintBaked) << "fade, frame " << f;
+        EXPECT_FALSE(cache.picture(sprite, 70, 70, nullptr, tint, false).tintBaked) << "turned, frame " << f;
+        cache.endFrame();
+    }
+}
