@@ -294,7 +294,7 @@ struct BlockKeys<ParticleSystemSettings> {
         key<read::SpriteFile, &S::sprite>("sprite", "a particle's picture"),
         key<read::Boolean, &S::collides>("collides",
                                          "a particle that hits an enabled solid collider dies and is reported"),
-        key<read::PoolSize, &S::maxParticles>("max", "particles alive at once (the pool, made at the first play)"),
+        key<read::PoolSize, &S::maxParticles>("max", "particles alive at once (the pool, made when the scene is made)"),
         key<read::Integer, &S::sortingOrder>("order", "drawn over pictures of a lower order"),
         key<read::Boolean, &S::playOnStart>("playOnStart", "plays as the scene starts"),
     };

@@ -257,8 +257,13 @@ void World::onParticlesPlayed(ParticleSystem& system) {
 // Pools and scratch sized for the scene just made, so that its event frames
 // (a first play, the contacts at their peak) do not allocate.
 void World::prepareForScene() {
+    std::size_t systems = 0;
     for (const auto& o : objects_)
-        if (ParticleSystem* p = o->find<ParticleSystem>()) p->reservePool();
+        if (ParticleSystem* p = o->find<ParticleSystem>()) {
+            p->reservePool();
+            ++systems;
+        }
+    index_->playing.reserve(systems);  // a first play joins the list of playing systems
     index_->reserveForScene();
 }
 
