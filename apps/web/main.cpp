@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/script.h"
 #include "common/session.h"
 #include "common/targets.h"
 #include "common/trace.h"
@@ -42,6 +43,7 @@ struct WebGame {
     static constexpr int kSamples = 240;
     float workMs[kSamples] = {};
     int samples = 0;
+    int frames = 0;
 };
 
 WebGame* game = nullptr;
@@ -51,9 +53,19 @@ bool storageRefused() {
     return EM_ASM_INT({ return Module.salonStorageRefused ? 1 : 0; }) != 0;
 }
 
+// A target as a driver script writes it.
+bool readTarget(const char* text, apps::Target& target) {
+    apps::Script script;
+    apps::ScriptError error;
+    if (!apps::parseScript(std::string("dump ") + text, script, error) || script.commands.size() != 1) return false;
+    target = script.commands[0].target;
+    return true;
+}
+
 void frame() {
     WebGame& g = *game;
-    if (g.over) return;
+    // A hidden page runs no frames (where the browser still gives it some).
+    if (g.over || g.platform->hidden()) return;
     const double now = g.platform->now();
     if (g.nextFrame != 0.0 && now < g.nextFrame - kFrameSlack) return;  // a faster screen: wait for our turn
     // After a stall (or the first frame) count afresh rather than rush to catch up.
@@ -62,6 +74,7 @@ void frame() {
 
     const double workStart = emscripten_get_now();
     const bool going = g.loop->frame();
+    ++g.frames;
     g.workMs[g.samples % WebGame::kSamples] = static_cast<float>(emscripten_get_now() - workStart);
     if (++g.samples == 1) EM_ASM({ Module.salonFirstFrame(); });
     engine::World& world = g.loop->world();
@@ -101,19 +114,48 @@ EMSCRIPTEN_KEEPALIVE void salon_back_pressed() {
 }
 
 // For the browser tests and for whoever looks into the page from the
-// browser's console: where things are (canvas pixels), what is stored, which
-// scene runs.
-EMSCRIPTEN_KEEPALIVE const float* salon_point_of(const char* name) {
+// browser's console: where things are (canvas pixels), what they are like,
+// what is stored, the game's clock. A target is written as in a driver script: an object's name,
+// or `@handler` / `@handler:ARG` (the first active object whose button is
+// bound to it).
+EMSCRIPTEN_KEEPALIVE const float* salon_point_of(const char* target) {
     static float point[2];
     if (!game || game->over) return nullptr;
+    apps::Script script;
+    apps::ScriptError error;
+    if (!apps::parseScript(std::string("dump ") + target, script, error) || script.commands.size() != 1) return nullptr;
     engine::World& world = game->loop->world();
-    const engine::GameObject* object = world.find(name);
+    const engine::GameObject* object = apps::findTarget(world, script.commands[0].target);
     if (object == nullptr) return nullptr;
     const engine::Vec2 p = apps::screenCentre(world, *object);
     point[0] = p.x;
     point[1] = p.y;
     return point;
 }
+// The canvas point of a world point.
+EMSCRIPTEN_KEEPALIVE const float* salon_point_at(float x, float y) {
+    static float point[2];
+    if (!game || game->over) return nullptr;
+    const engine::Vec2 p = apps::screenPoint(game->loop->world(), {x, y});
+    point[0] = p.x;
+    point[1] = p.y;
+    return point;
+}
+// The target's state into the trace, as a driver script's `dump` writes it
+// (with ?trace=1); 0 when there is no such object.
+EMSCRIPTEN_KEEPALIVE int salon_dump(const char* target) {
+    apps::Target t;
+    if (!game || game->over || !game->trace || !readTarget(target, t)) return 0;
+    const engine::GameObject* object = apps::findDumpTarget(game->loop->world(), t);
+    if (object == nullptr) return 0;
+    game->trace->state(*object);
+    game->trace->flush();
+    return 1;
+}
+// How many frames the game has run.
+EMSCRIPTEN_KEEPALIVE int salon_frames() { return game ? game->frames : 0; }
+// The game's clock, in seconds.
+EMSCRIPTEN_KEEPALIVE double salon_clock() { return game && !game->over ? game->loop->world().time() : -1.0; }
 EMSCRIPTEN_KEEPALIVE const float* salon_close_button() {
     static float point[2];
     if (!game || game->over) return nullptr;

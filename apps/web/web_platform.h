@@ -31,6 +31,7 @@ public:
 
     // The page's events, from the browser's callbacks between frames.
     void pageHidden(bool hidden);
+    bool hidden() const { return hidden_; }
     void backPressed() { backPending_ = true; }
 
     DeviceInput pollInput() override;

@@ -181,6 +181,26 @@ window.salonTest = {
     return [(x * c.clientWidth) / c.width, (y * c.clientHeight) / c.height];
   },
   pointOf(name) { return this.toCss(Module.ccall("salon_point_of", "number", ["string"], [name])); },
+  pointAt(x, y) { return this.toCss(Module._salon_point_at(x, y)); },
   closeButton() { return this.toCss(Module._salon_close_button()); },
+  clock() { return Module._salon_clock(); },
+  frames() { return Module._salon_frames(); },
+  // Resolves once the game has run n more frames.
+  afterFrames(n) {
+    const end = this.frames() + n;
+    return this.when(() => this.frames() >= end);
+  },
+  // Resolves once the game's clock has gone on by `seconds`, in one frame at least.
+  afterTime(seconds) {
+    const end = this.clock() + seconds, frame = this.frames() + 1;
+    return this.when(() => this.frames() >= frame && this.clock() >= end);
+  },
+  when(done) {
+    return new Promise((resolve) => {
+      const look = () => (done() ? resolve(true) : requestAnimationFrame(look));
+      requestAnimationFrame(look);
+    });
+  },
+  dump(target) { return Module.ccall("salon_dump", "number", ["string"], [target]); },
   stored(key) { return Module.ccall("salon_stored", "number", ["string"], [key]); },
 };

@@ -99,9 +99,12 @@ class Browser:
             raise RuntimeError(f"{method}: {reply['error']}")
         return reply.get("result", {})
 
-    def emulate(self, width, height, scale):
+    def emulate(self, width, height, scale, angle=0):
+        """A phone of width x height CSS pixels at pixel ratio `scale`, held at `angle` (0 upright, 90 sideways)."""
+        orientation = {"type": "portraitPrimary" if angle == 0 else "landscapePrimary", "angle": angle}
         self.call("Emulation.setDeviceMetricsOverride",
-                  {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": True})
+                  {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": True,
+                   "screenOrientation": orientation})
         self.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
 
     def evaluate(self, expression, await_promise=False):
@@ -112,6 +115,7 @@ class Browser:
         return result["result"].get("value")
 
     def navigate(self, url):
+        self.take_events()  # what the page before said is no part of this one
         self.call("Page.navigate", {"url": url})
 
     def reload(self):
