@@ -126,6 +126,28 @@ TEST(CameraBeforeTheLook, IsHiddenAndKeepsNothing) {
     }
 }
 
+// A broken file among the pictures (cut short, as a disk that failed might
+// leave one) is left out of the album with one line naming it; the rest show.
+TEST(AlbumOnDisk, ABrokenPictureIsSkippedWithALogLine) {
+    testkit::TempDir data("salon-album");
+    const std::string png = apps::encodePng({2, 3, std::vector<std::uint8_t>(6, 0), {{10, 20, 30}}});
+    data.write("photos/photo-000001.png", png);
+    data.write("photos/photo-000002.png", png.substr(0, png.size() / 2));
+    data.write("photos/photo-000003.png", png);
+    const testing::DriverRun album =
+        testing::runDriver(std::string(kOpenAlbum) + "dump tile1\ndump tile2\ndump tile3\n",
+                           {"--ads", "none", "--data-dir", data.path().string()});
+    ASSERT_EQ(album.exitCode, 0) << album.err;
+    ASSERT_EQ(album.of("state").size(), 3u);
+    EXPECT_EQ(shows(album.of("state")[0]), "photo-000003.png");
+    EXPECT_EQ(shows(album.of("state")[1]), "photo-000001.png");
+    EXPECT_EQ(shows(album.of("state")[2]), "");
+    const std::string line =
+        "photo: " + (data / "photos/photo-000002.png").string() + " is skipped: cut short (no end chunk)";
+    EXPECT_TRUE(album.hasLog(line)) << line;
+    EXPECT_EQ(album.log(line)["level"], "error");
+}
+
 // The album's playthrough, as QA reads it (game/tests/scripts/album.md).
 class AlbumPlaythrough : public ::testing::Test {
 protected:
