@@ -83,3 +83,101 @@ TEST(WindowCamera, TheDesktopSaysWhereAPictureIs) {
     EXPECT_TRUE(h.log().contains("photo: the picture is the file " + photo->path.string()));
     EXPECT_FALSE(h.loop().gate().shown());
 }
+
+namespace {
+
+// The window's platform, as the browser's is: it hands kept pictures out.
+class HandingOut : public frontend::Platform {
+public:
+    explicit HandingOut(frontend::SdlPlatform& sdl) : sdl_(sdl) {}
+    frontend::DeviceInput pollInput() override { return sdl_.pollInput(); }
+    void present(engine::World& w, std::span<const frontend::OverlayShape> o) override { sdl_.present(w, o); }
+    bool saveScreenshot(engine::World& w, std::span<const frontend::OverlayShape> o, const std::filesystem::path& f,
+                        std::string& e) override {
+        return sdl_.saveScreenshot(w, o, f, e);
+    }
+    bool takePicture(engine::World& w, engine::Picture& p, std::string& e) override {
+        return sdl_.takePicture(w, p, e);
+    }
+    bool offersPictures() const override { return true; }
+    void offerPicture(const std::filesystem::path& file) override { offered.push_back(file); }
+    frontend::AudioOutput& audio() override { return sdl_.audio(); }
+    void openUrl(std::string_view url) override { sdl_.openUrl(url); }
+    void setCursorVisible(bool visible) override { sdl_.setCursorVisible(visible); }
+    std::filesystem::path defaultDataDirectory() override { return sdl_.defaultDataDirectory(); }
+    void screenSize(int& w, int& h) override { sdl_.screenSize(w, h); }
+    double now() override { return sdl_.now(); }
+    void waitUntil(double) override {}
+    std::vector<Notice> takeNotices() override { return sdl_.takeNotices(); }
+
+    std::vector<std::filesystem::path> offered;
+
+private:
+    frontend::SdlPlatform& sdl_;
+};
+
+void click(frontend::SdlPlatform& sdl, engine::Vec2 p) {
+    for (const bool down : {true, false}) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = SDL_GetWindowID(sdl.window());
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<int>(p.x);
+        e.button.y = static_cast<int>(p.y);
+        SDL_PushEvent(&e);
+    }
+}
+
+}  // namespace
+
+// Where the platform hands pictures out (the browser), a picture asked for
+// goes through the grown-up gate: a wrong number hands out nothing, the
+// right one hands out that picture's file.
+TEST(WindowCamera, APictureIsHandedOutPastTheGate) {
+    Harness h(shapes());  // the SDL platform and a window for ours
+    ASSERT_TRUE(h.ok());
+    HandingOut platform(h.platform());
+    testkit::TempDir data("salon-frontend-test");
+    frontend::Options options = shapes();
+    options.dataDirectory = data.path();
+    options.fast = true;
+    frontend::LoopHooks hooks;
+    hooks.logToStderr = false;
+    hooks.simulatedClock = true;
+    hooks.extraRegistration = registerProbe;
+    frontend::GameLoop loop(options, platform, hooks);
+    ASSERT_TRUE(loop.start());
+    ASSERT_TRUE(loop.frame());
+    engine::PhotoAlbum& album = engine::photoAlbum(loop.world());
+    const std::optional<engine::Photo> photo = album.take(loop.world());
+    ASSERT_TRUE(photo.has_value());
+    frontend::GrownUpGate& gate = loop.gate();
+    auto tile = [&](bool right) {
+        const auto& q = gate.question();
+        for (int i = 0; i < frontend::GrownUpGate::kTiles; ++i)
+            if ((q.tiles[i] == q.answer()) == right) return gate.tileRect(i);
+        return gate.tileRect(0);
+    };
+    auto centre = [](const engine::Rect& r) { return engine::Vec2{r.x + r.w / 2, r.y + r.h / 2}; };
+
+    EXPECT_TRUE(album.offer(*photo));
+    ASSERT_TRUE(loop.frame());
+    ASSERT_TRUE(gate.shown());
+    EXPECT_TRUE(platform.offered.empty()) << "nothing before the gate is passed";
+    click(h.platform(), centre(tile(false)));
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(loop.frame());
+    EXPECT_FALSE(gate.shown());
+    EXPECT_TRUE(platform.offered.empty());
+    EXPECT_TRUE(h.platform().urlsOpened().empty()) << "no web address either";
+
+    EXPECT_TRUE(album.offer(*photo));
+    ASSERT_TRUE(loop.frame());
+    ASSERT_TRUE(gate.shown());
+    click(h.platform(), centre(tile(true)));
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(loop.frame());
+    EXPECT_FALSE(gate.shown());
+    EXPECT_EQ(platform.offered, std::vector<std::filesystem::path>{photo->path});
+    EXPECT_TRUE(h.platform().urlsOpened().empty());
+}
