@@ -130,10 +130,9 @@ void AlbumScene::perFrame() {
     if (photo != held_) heldFrames_ = 0;
     held_ = photo;
     if (photo == nullptr || offered_) return;
-    if (++heldFrames_ == kLongPressFrames) {
-        offered_ = true;
-        engine::photoAlbum(w).offer(*photo);
-    }
+    // Held long enough: handed to a grown-up, and its release opens nothing;
+    // where the host hands nothing out, the release opens it as a tap does.
+    if (++heldFrames_ == kLongPressFrames) offered_ = engine::photoAlbum(w).offer(*photo);
 }
 
 // --- the title's button ----------------------------------------------------------------

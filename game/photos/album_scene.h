@@ -6,8 +6,9 @@
 // whole view; the back key or the house goes back (from the picture to the
 // tiles, from the tiles to the title). With nothing kept it shows a friendly
 // empty frame and no words. A long press (1 s) on a picture hands it to the
-// host for a grown-up (the browser downloads it behind the grown-up gate;
-// on the desktop the pictures are plain files and the log says where).
+// host for a grown-up (the browser downloads it behind the grown-up gate,
+// and the release opens nothing); on the desktop the pictures are plain
+// files: the log says where, and the release opens it as a tap does.
 
 #include <cstddef>
 #include <vector>
@@ -66,7 +67,7 @@ private:
     bool backWasHeld_ = true;  // a press carried in from the title is not a press here
     const engine::Photo* held_ = nullptr;
     int heldFrames_ = 0;
-    bool offered_ = false;  // the held picture was handed on: its release opens nothing
+    bool offered_ = false;  // the held picture was handed out: its release opens nothing
 };
 
 // The title's album button: the click, the answer of a tap that starts a

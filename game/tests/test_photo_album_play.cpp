@@ -230,10 +230,10 @@ TEST_F(AlbumPlaythrough, ShowsTheNewestFirstInPagesOfFour) {
 }
 
 // A tap on a tile shows it full screen; the back key and the house go back
-// to the tiles; a long press hands the picture on (the driver's log says
-// where the file is) and its release opens nothing.
+// to the tiles; a long press is for a grown-up (the driver hands nothing
+// out: its log says where the file is, and the release opens the picture).
 TEST_F(AlbumPlaythrough, APictureFullScreenAndBack) {
-    EXPECT_EQ(showing("full"), (std::vector<std::string>{photo(8), "", photo(9), "", ""}));
+    EXPECT_EQ(showing("full"), (std::vector<std::string>{photo(8), "", photo(9), "", photo(7)}));
     const std::string offered = "photo: the picture is the file " + (*data_ / "photos" / photo(7)).string();
     EXPECT_TRUE(run_->hasLog(offered)) << offered;
 }
