@@ -8,9 +8,13 @@
 //                            on worker threads, long sounds loaded in the
 //                            background) or "one-after-another" (all on the
 //                            main thread, the way it was done before).
-//   BM_OneFrameRun/SCENE     the `salon` program run for one frame, start to
-//                            exit (SALON_GAME names another build of it, to
-//                            compare).
+//   BM_StartUp/SCENE/parallel/pictures-kept  the same, a second start: the
+//                            pictures the first rasterised read from disk.
+//   BM_OneFrameRun/SCENE/first-start  the `salon` program run for one frame,
+//                            start to exit, with a fresh data directory
+//                            (SALON_GAME names another build of it, to
+//                            compare); .../pictures-kept: the data directory
+//                            kept from run to run.
 //   BM_Frame/SCENE/RENDERER  one frame of SCENE 3 s in, drawn and presented,
 //                            textures warm. RENDERER: "software" (SDL's, the
 //                            path of every test and machine without a GPU) or
@@ -179,14 +183,35 @@ void spaShowerFrame(benchmark::State& state, bool accelerated) {
     state.counters["particles"] = s->spa->liveParticles();
 }
 
-void startUp(benchmark::State& state, const std::string& name, bool parallel) {
+// `kept`: the pictures of an earlier start are kept in the data directory
+// (the next start of the game); otherwise every start is the first.
+void startUp(benchmark::State& state, const std::string& name, bool parallel, bool kept = false) {
+    const auto data = std::filesystem::temp_directory_path() / ("salon-bench-" + std::to_string(::getpid()));
+    bool first = true;
     for (auto _ : state) {
+        if (kept && first) {  // the start that keeps the pictures, not timed
+            state.PauseTiming();
+            first = false;
+            auto platform = makePlatform(false, true, parallel);
+            frontend::Options o;
+            o.scene = name;
+            o.contentDirectory = SALON_CONTENT_DIR;
+            o.dataDirectory = data;
+            o.fast = true;
+            frontend::LoopHooks hooks;
+            hooks.logToStderr = false;
+            hooks.simulatedClock = true;
+            if (platform) {
+                frontend::GameLoop loop(o, *platform, hooks);
+                if (loop.start()) loop.frame();
+            }
+            state.ResumeTiming();
+        }
         auto platform = makePlatform(false, true, parallel);
         if (!platform) {
             state.SkipWithError("no platform");
             return;
         }
-        const auto data = std::filesystem::temp_directory_path() / ("salon-bench-" + std::to_string(::getpid()));
         frontend::Options o;
         o.scene = name;
         o.contentDirectory = SALON_CONTENT_DIR;
@@ -205,16 +230,26 @@ void startUp(benchmark::State& state, const std::string& name, bool parallel) {
         }
         platform.reset();
         std::error_code ec;
-        std::filesystem::remove_all(data, ec);
+        if (kept)
+            std::filesystem::remove(data / "store.dat", ec);  // the stored integers as at a first start
+        else
+            std::filesystem::remove_all(data, ec);
         state.ResumeTiming();
     }
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
 }
 
-void oneFrameRun(benchmark::State& state, const std::string& name) {
+// `kept`: the data directory is kept from run to run, so from the second run
+// on the pictures kept by the one before are read; otherwise each run is a
+// first start.
+void oneFrameRun(benchmark::State& state, const std::string& name, bool kept) {
     offscreen();
     const char* other = std::getenv("SALON_GAME");
     const std::string game = other != nullptr && *other != '\0' ? other : SALON_GAME_PATH;
     const auto data = std::filesystem::temp_directory_path() / ("salon-bench-run-" + std::to_string(::getpid()));
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
     std::vector<std::string> args = {game, "--scene", name, "--frames", "1", "--fast", "--data-dir", data.string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -234,9 +269,13 @@ void oneFrameRun(benchmark::State& state, const std::string& name) {
             state.SkipWithError("the game failed");
             break;
         }
+        if (!kept) {
+            state.PauseTiming();
+            std::filesystem::remove_all(data, ec);
+            state.ResumeTiming();
+        }
     }
     posix_spawn_file_actions_destroy(&quiet);
-    std::error_code ec;
     std::filesystem::remove_all(data, ec);
     state.SetLabel(game);
 }
@@ -362,9 +401,16 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->MeasureProcessCPUTime()
                 ->UseRealTime();
-        benchmark::RegisterBenchmark(("BM_OneFrameRun/" + s).c_str(), [s](benchmark::State& st) { oneFrameRun(st, s); })
+        benchmark::RegisterBenchmark(("BM_StartUp/" + s + "/parallel/pictures-kept").c_str(),
+                                     [s](benchmark::State& st) { startUp(st, s, true, true); })
             ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
             ->UseRealTime();
+        for (const bool kept : {false, true})
+            benchmark::RegisterBenchmark(("BM_OneFrameRun/" + s + (kept ? "/pictures-kept" : "/first-start")).c_str(),
+                                         [s, kept](benchmark::State& st) { oneFrameRun(st, s, kept); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     }
     for (const std::string& s : scenes)
         for (const bool accelerated : {false, true})

@@ -103,6 +103,7 @@ bool GameLoop::start() {
     apps::SessionOptions so;
     so.contentDirectory = options_.contentDirectory;
     so.dataDirectory = options_.dataDirectory.empty() ? platform_.defaultDataDirectory() : options_.dataDirectory;
+    platform_.keepPicturesIn(so.dataDirectory / "pictures");
     so.seed = options_.seed;
     platform_.screenSize(so.screenWidth, so.screenHeight);
     so.extraRegistration = hooks_.extraRegistration;

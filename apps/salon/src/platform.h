@@ -85,6 +85,9 @@ public:
 
     // The per-user directory for stored integers.
     virtual std::filesystem::path defaultDataDirectory() = 0;
+    // Where the pictures it rasterises may be kept for the next start (a
+    // directory it makes); a platform that keeps none ignores it.
+    virtual void keepPicturesIn(const std::filesystem::path& /*directory*/) {}
     // The drawable size now, in pixels (the engine's screen).
     virtual void screenSize(int& width, int& height) = 0;
 

@@ -269,6 +269,10 @@ void SdlPlatform::setCursorVisible(bool visible) {
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
+void SdlPlatform::keepPicturesIn(const std::filesystem::path& directory) {
+    drawer_->sprites().keepRastersIn(directory);
+}
+
 std::filesystem::path SdlPlatform::defaultDataDirectory() {
     char* p = SDL_GetPrefPath("glowkids", "salon");
     if (p == nullptr) return {};

@@ -63,6 +63,7 @@ public:
     void openUrl(std::string_view url) override;
     void setCursorVisible(bool visible) override;
     std::filesystem::path defaultDataDirectory() override;
+    void keepPicturesIn(const std::filesystem::path& directory) override;
     void screenSize(int& width, int& height) override;
     double now() override;
     void waitUntil(double seconds) override;

@@ -135,8 +135,7 @@ SDL_Texture* SpriteCache::baked(Entry& entry, SDL_Color mod) {
         entry.lastTint = mod;
         entry.tintSince = frame_;
     }
-    if (!software_ || (mod.r & mod.g & mod.b & mod.a) == 255 || frame_ - entry.tintSince < kBakeFrames)
-        return nullptr;
+    if (!software_ || (mod.r & mod.g & mod.b & mod.a) == 255 || frame_ - entry.tintSince < kBakeFrames) return nullptr;
     if (entry.baked != nullptr && same(entry.bakedTint, mod)) return entry.baked;
     if (entry.baked != nullptr) {
         SDL_DestroyTexture(entry.baked);
@@ -327,9 +326,49 @@ SDL_Surface* SpriteCache::whole(const Job& j, std::string& error) {
     return frontend::rasterise(j.source->bytes, j.source->svg, j.width, j.height, error);
 }
 
+void SpriteCache::keepRastersIn(const std::filesystem::path& directory) {
+    disk_ = std::make_unique<RasterDiskCache>(directory);
+}
+
 void SpriteCache::rasterise(std::span<Job> jobs) {
+    if (!disk_) {
+        rasteriseAll(jobs);
+        return;
+    }
+    // What was rasterised before is read from disk (on the workers); the
+    // rest is rasterised and written there.
+    for (Job& j : jobs)
+        if (j.source->svg) {
+            if (!j.source->hashed) {
+                j.source->disk = RasterDiskCache::key(j.source->bytes, 0, 0, false);
+                j.source->hashed = true;
+            }
+            j.disk = j.source->disk;
+            j.disk.width = j.width;
+            j.disk.height = j.height;
+            j.disk.stretched = j.stretched;
+        }
+    runJobs(jobs.size(), threads_, [&](std::size_t i) {
+        Job& j = jobs[i];
+        if (!j.source->svg) return;
+        try {
+            j.surface = disk_->load(j.disk);
+        } catch (const std::bad_alloc&) {
+            j.surface = nullptr;
+        }
+        j.fromDisk = j.surface != nullptr;
+    });
+    rasteriseAll(jobs);
+    runJobs(jobs.size(), threads_, [&](std::size_t i) {
+        const Job& j = jobs[i];
+        if (j.source->svg && !j.fromDisk && j.surface != nullptr && j.error.empty()) disk_->store(j.disk, j.surface);
+    });
+}
+
+void SpriteCache::rasteriseAll(std::span<Job> jobs) {
     if (threads_ <= 1) {
         for (Job& j : jobs) {
+            if (j.fromDisk) continue;
             try {
                 j.surface = whole(j, j.error);
             } catch (const std::bad_alloc&) {
@@ -355,7 +394,7 @@ void SpriteCache::rasterise(std::span<Job> jobs) {
     // says (a nested <svg> may say otherwise): asked once of each.
     std::vector<Source*> probes;
     for (Job& j : jobs)
-        if (banded(j) && j.source->cut == Source::Cut::Unknown &&
+        if (!j.fromDisk && banded(j) && j.source->cut == Source::Cut::Unknown &&
             std::find(probes.begin(), probes.end(), j.source) == probes.end())
             probes.push_back(j.source);
     runJobs(probes.size(), threads_, [&](std::size_t p) {
@@ -364,6 +403,7 @@ void SpriteCache::rasterise(std::span<Job> jobs) {
     std::vector<Task> tasks;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         Job& j = jobs[i];
+        if (j.fromDisk) continue;
         const SvgLayout& l = j.layout;
         const long long pixels = static_cast<long long>(l.width) * l.height;
         if (!banded(j) || j.source->cut != Source::Cut::Yes) {
@@ -431,7 +471,7 @@ SpriteCache::Entry* SpriteCache::upload(Job& j) {
         notices_.once("sprite:" + sprite->name, "cannot draw the sprite " + sprite->path.string() + ": " + j.error);
         return nullptr;
     }
-    ++rasterisations_;
+    ++(j.fromDisk ? rastersRead_ : rasterisations_);
     const int w = j.surface->w, h = j.surface->h;
     // Larger than a raster may be, or made as large as its box allows (the
     // library read a larger size than its tag says): said once.

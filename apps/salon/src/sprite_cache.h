@@ -24,6 +24,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -32,6 +34,7 @@
 
 #include "engine/assets.h"
 #include "picture_budget.h"
+#include "raster_disk_cache.h"
 #include "svg_raster.h"
 
 namespace frontend {
@@ -108,7 +111,13 @@ public:
     // twice what the busiest scene draws at 1080x1620.
     static constexpr std::size_t kBudgetBytes = std::size_t{96} << 20;
 
+    // Rasters are kept in `directory` and read from there when a picture is
+    // next asked for at the same size, in this run or a later one
+    // (raster_disk_cache.h).
+    void keepRastersIn(const std::filesystem::path& directory);
+    // Pictures made, by rasterising them and from the rasters kept on disk.
     std::uint64_t rasterisations() const { return rasterisations_; }
+    std::uint64_t rastersRead() const { return rastersRead_; }
     std::size_t textureCount() const { return textures_.size(); }
     std::size_t textureBytes() const { return bytes_; }
     // The sprite files' text kept (an SVG is rasterised from it again at
@@ -154,6 +163,8 @@ private:
         enum class Cut { Unknown, Yes, No } cut = Cut::Unknown;
         long long pixels = 0;  // a PNG's, from its header
         std::string bytes;
+        bool hashed = false;  // `disk` has its hashes of the bytes
+        RasterDiskCache::Key disk;
     };
     // What one object last asked for, and what it was given this frame.
     struct User {
@@ -172,7 +183,9 @@ private:
         SvgLayout layout;
         bool capped = false;     // larger than a raster may be: asked for smaller
         bool stretched = false;  // drawn at another shape than its own: rasterised at exactly that shape
-        long long cost = 0;      // the most pixels its raster may have
+        bool fromDisk = false;   // read from the rasters kept on disk
+        RasterDiskCache::Key disk;
+        long long cost = 0;  // the most pixels its raster may have
         SDL_Surface* surface = nullptr;
         std::string error;
     };
@@ -189,6 +202,7 @@ private:
     static SDL_Surface* whole(const Job& job, std::string& error);
     void prepareJobs(std::span<const Request> requests);
     void rasterise(std::span<Job> jobs);
+    void rasteriseAll(std::span<Job> jobs);
     Entry* upload(Job& job);
     SDL_Texture* forTint(Entry& entry, SDL_Color mod);
     // The copy with `mod` baked in once it has held, or nullptr.
@@ -218,6 +232,8 @@ private:
     std::vector<std::pair<std::uint64_t, Key>> oldest_;  // withinBudget()'s candidates
     std::uint64_t frame_ = 1;
     std::uint64_t rasterisations_ = 0;
+    std::uint64_t rastersRead_ = 0;
+    std::unique_ptr<RasterDiskCache> disk_;
 };
 
 }  // namespace frontend
