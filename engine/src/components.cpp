@@ -14,23 +14,6 @@ namespace engine {
 
 // --- Button ------------------------------------------------------------------
 
-Button::ListenerId Button::addListener(std::function<void()> listener) {
-    const ListenerId id = nextId_++;
-    listeners_.push_back({id, std::move(listener), false});
-    return id;
-}
-
-void Button::removeListener(ListenerId id) {
-    for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
-        if (it->id != id || it->removed) continue;
-        if (clicking_ > 0)
-            it->removed = true;  // erased when the click is over
-        else
-            listeners_.erase(it);
-        return;
-    }
-}
-
 ButtonState Button::state() const {
     if (!enabled || !interactable) return ButtonState::Disabled;
     return object().world().heldButton() == &object() ? ButtonState::Pressed : ButtonState::Normal;
@@ -48,33 +31,21 @@ Color Button::tint() const {
     return colors.normal;
 }
 
-size_t Button::listenerCount() const {
-    return static_cast<size_t>(
-        std::count_if(listeners_.begin(), listeners_.end(), [](const Entry& e) { return !e.removed; }));
+void Button::click() {
+    listeners_.each([this](const std::function<void()>& listener) {
+        try {
+            listener();
+        } catch (const std::exception& e) {
+            reportListenerFault(e.what());
+        } catch (...) {
+            reportListenerFault("unknown exception");
+        }
+    });
 }
 
-void Button::click() {
-    ++clicking_;
-    // Only the listeners present when the click began; ones added meanwhile
-    // are appended after `count`. Each listener is moved out while it runs, so
-    // the vector may grow under it, and put back afterwards.
-    const size_t count = listeners_.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (listeners_[i].removed || !listeners_[i].fn) continue;
-        std::function<void()> fn = std::move(listeners_[i].fn);
-        listeners_[i].fn = nullptr;
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            const std::string label = "click of button \"" + object().name() + "\"";
-            object().world().reportFault(nullptr, std::string_view(label), e.what());
-        } catch (...) {
-            const std::string label = "click of button \"" + object().name() + "\"";
-            object().world().reportFault(nullptr, std::string_view(label), "unknown exception");
-        }
-        listeners_[i].fn = std::move(fn);
-    }
-    if (--clicking_ == 0) std::erase_if(listeners_, [](const Entry& e) { return e.removed; });
+void Button::reportListenerFault(std::string_view what) {
+    const std::string label = "click of button \"" + object().name() + "\"";
+    object().world().reportFault(nullptr, std::string_view(label), what);
 }
 
 // --- AudioSource ---------------------------------------------------------------

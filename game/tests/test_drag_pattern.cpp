@@ -90,7 +90,7 @@ TEST(NotificationList, RaisesInOrderAndForgetsWhatUnsubscribed) {
     list.unsubscribe(a);
     list.raise();
     EXPECT_EQ(j, (Journal{"a", "b", "c", "c"}));
-    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.subscriberCount(), 1u);
 }
 
 TEST(Opacity, StepResetsTheTintToWhiteAndDoesNotClamp) {

@@ -10,6 +10,7 @@
 
 #include "engine/assets.h"
 #include "engine/math.h"
+#include "engine/signal.h"
 
 namespace engine {
 
@@ -110,7 +111,7 @@ class Button : public Component, public ButtonSettings {
 public:
     static constexpr std::string_view kName = "Button";
     using Component::Component;
-    using ListenerId = std::uint32_t;
+    using ListenerId = Signal<>::Id;
     ButtonSettings& settings() { return *this; }
 
     // Disabled while not enabled or not interactable; pressed while the
@@ -126,10 +127,12 @@ public:
         std::string targetObject;  // name of the object whose behaviour handles it
     };
 
-    ListenerId addListener(std::function<void()> listener);
+    // The click listeners are a Signal (engine/signal.h), with its rules for
+    // a listener added or removed during a click.
+    ListenerId addListener(std::function<void()> listener) { return listeners_.subscribe(std::move(listener)); }
     // Removing an unknown id is harmless. Safe from inside a listener.
-    void removeListener(ListenerId id);
-    size_t listenerCount() const;
+    void removeListener(ListenerId id) { listeners_.unsubscribe(id); }
+    size_t listenerCount() const { return listeners_.subscriberCount(); }
     // Runs every listener present when the click began, in the order added.
     // A listener that throws is reported by the engine and the rest still run.
     void click();
@@ -137,14 +140,8 @@ public:
     std::vector<Binding> bindings;
 
 private:
-    struct Entry {
-        ListenerId id;
-        std::function<void()> fn;
-        bool removed = false;
-    };
-    std::vector<Entry> listeners_;
-    ListenerId nextId_ = 1;
-    int clicking_ = 0;
+    void reportListenerFault(std::string_view what);
+    Signal<> listeners_;
 };
 
 struct TextSettings {

@@ -1,7 +1,8 @@
 #pragma once
 
 // A list of subscribers that a signal calls, the one such list of the house:
-// a button's click listeners, a drag's notification lists, an advert's events.
+// a button's click listeners, a tool's or sensor's notifications to its scene
+// (the game's NotificationList), an advert's events.
 //
 // - subscribe() returns an id for unsubscribe(); the handler stays until then
 //   or until the signal goes.
@@ -13,7 +14,12 @@
 //   destroy the signal's owner, and so the signal, while it is raised.
 //
 // Raising allocates nothing: an empty signal costs a test, a full one a
-// reference count per handler.
+// reference count per handler. A signal nobody ever subscribed to holds no
+// list at all (the first subscribe makes it), so it costs no allocation to
+// make either.
+//
+// A signal is not copied (a copy would share its handlers); moving one
+// leaves the source empty and usable.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +65,13 @@ private:
     };
 
 public:
+    Signal() = default;
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+    Signal(Signal&&) noexcept = default;
+    Signal& operator=(Signal&&) noexcept = default;
+    ~Signal() = default;
+
     class Subscription {
     public:
         Subscription() = default;
@@ -92,6 +105,7 @@ public:
     // 0 (and nothing added) for an empty handler.
     Id subscribe(Handler handler) {
         if (!handler) return 0;
+        if (!slots_) slots_ = std::make_shared<Slots>();
         const Id id = slots_->next++;
         slots_->list.push_back({id, std::make_shared<Handler>(std::move(handler))});
         return id;
@@ -103,8 +117,10 @@ public:
         return s;
     }
     // Removing an unknown id is harmless. Safe from inside a handler.
-    void unsubscribe(Id id) { slots_->remove(id); }
-    size_t subscriberCount() const { return slots_->count(); }
+    void unsubscribe(Id id) {
+        if (slots_) slots_->remove(id);
+    }
+    size_t subscriberCount() const { return slots_ ? slots_->count() : 0; }
     bool empty() const { return subscriberCount() == 0; }
 
     void raise(Args... args) const {
@@ -116,7 +132,7 @@ public:
     // listeners throws and goes on with the next).
     template <class Call>
     void each(Call&& call) const {
-        if (slots_->list.empty()) return;
+        if (!slots_ || slots_->list.empty()) return;
         const std::shared_ptr<Slots> slots = slots_;  // the signal may go while it is raised
         ++slots->raising;
         struct Done {
@@ -134,7 +150,7 @@ public:
     }
 
 private:
-    std::shared_ptr<Slots> slots_ = std::make_shared<Slots>();
+    std::shared_ptr<Slots> slots_;  // made by the first subscribe
 };
 
 }  // namespace engine

@@ -16,36 +16,23 @@
 // its own effects in the three hooks and describes its fields (the five
 // below, in this order) with describeDragFields.
 
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "engine/behaviour.h"
 #include "engine/error.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/registry.h"
+#include "engine/signal.h"
 
 namespace game {
 
-// No-argument callbacks, raised in the order they subscribed. Raising an
-// empty list does nothing; a callback may unsubscribe itself or others
-// while the list is raised.
-class NotificationList {
-public:
-    using Id = std::uint32_t;
-    Id subscribe(std::function<void()> callback);
-    void unsubscribe(Id id);
-    void raise();
-    size_t size() const { return callbacks_.size(); }
-
-private:
-    std::vector<std::pair<Id, std::function<void()>>> callbacks_;
-    Id next_ = 1;
-};
+// No-argument callbacks, raised in the order they subscribed: the engine's
+// one subscriber list. Raising an empty list does nothing; a callback may
+// unsubscribe itself or others while the list is raised; raising allocates
+// nothing.
+using NotificationList = engine::Signal<>;
 
 // Subscribes `method` of `listener` to `signal`: how a scene script listens
 // to its tools and sensors. A signal raised while the listener is gone
