@@ -2,10 +2,12 @@
 //
 // A press goes to one place. The canvas comes first: the topmost canvas
 // element under the pointer that is a raycast target takes it, and it clicks
-// only if that element is an enabled, interactable button; what lies beneath
-// gets nothing. Only where no canvas element takes the press does it reach the
-// world: the object nearest the camera whose collider is under the pointer and
-// whose behaviours want pointer events.
+// only if that element is an enabled, interactable button; its own behaviours
+// that want pointer events get the press, the drag frames and the release
+// too, whether it clicks or not (a button that is not live yet can still
+// answer); what lies beneath gets nothing. Only where no canvas element takes
+// the press does it reach the world: the object nearest the camera whose
+// collider is under the pointer and whose behaviours want pointer events.
 #include <cmath>
 
 #include "engine/world.h"
@@ -49,7 +51,7 @@ void World::processPointer() {
 
     if (down && !wasDown) {
         GameObject* target = canvasTargetAt(point);
-        GameObject* hit = target == nullptr ? hitTestObject(point) : nullptr;
+        GameObject* hit = target == nullptr ? hitTestObject(point) : (wantsPointer(*target) ? target : nullptr);
         pressed_ = hit != nullptr ? hit->ref() : Ref<GameObject>();
         const bool button = target != nullptr && clickable(*target);
         pressedButton_ = button ? target->ref() : Ref<GameObject>();
@@ -114,13 +116,7 @@ GameObject* World::hitTestObject(Vec2 p) const {
         Vec2 min, max;
         c->worldBounds(min, max);
         if (p.x < min.x || p.x > max.x || p.y < min.y || p.y > max.y) continue;
-        bool wants = false;
-        for (const auto& b : o.behaviours_)
-            if (!b->removed_ && b->joined_ && b->enabled_ && b->wantsPointer()) {
-                wants = true;
-                break;
-            }
-        if (!wants) continue;
+        if (!wantsPointer(o)) continue;
         const SpriteRenderer* sprite = o.find<SpriteRenderer>();
         const int sorting = sprite != nullptr ? sprite->sortingOrder : 0;
         const float depth = o.transform_.position().z;
@@ -131,6 +127,12 @@ GameObject* World::hitTestObject(Vec2 p) const {
         }
     }
     return best;
+}
+
+bool World::wantsPointer(const GameObject& o) {
+    for (const auto& b : o.behaviours_)
+        if (!b->removed_ && b->joined_ && b->enabled_ && b->wantsPointer()) return true;
+    return false;
 }
 
 GameObject* World::canvasTargetAt(Vec2 p) const {

@@ -290,6 +290,42 @@ TEST_F(ButtonTest, TheCanvasTakesThePressBeforeTheWorld) {
     }
 }
 
+// The canvas element that takes a press gives it to its own behaviours that
+// want the pointer too (press, drag frames, release), whether its button
+// clicks or not; an element beneath it and the world get nothing.
+TEST_F(ButtonTest, TheElementThatTakesThePressGivesItToItsOwnBehaviours) {
+    struct Case {
+        const char* name;
+        bool enabled;  // the button
+        bool wants;    // its behaviour
+        std::vector<std::string> clicks;
+        Journal journal;
+    };
+    const Case cases[] = {
+        {"a live button", true, true, {"colour"}, {"colour down", "colour drag", "colour up"}},
+        {"a disabled button", false, true, {}, {"colour down", "colour drag", "colour up"}},
+        {"a behaviour that takes no pointer", false, false, {}, {}},
+    };
+    float x = -2.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicks.clear();
+        j.clear();
+        tool("tool", x, 0, 100);
+        button("beneath", x * 100.0f, 0).object().addBehaviour<Grab>("beneath", j);
+        Button& b = button("colour", x * 100.0f, 0);
+        b.enabled = c.enabled;
+        b.object().addBehaviour<Grab>("colour", j).wants = c.wants;
+        h.step();
+        press(x, 0);
+        hold(1);
+        release();
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(j, c.journal);
+        x += 1.5f;
+    }
+}
+
 // Over the button "play": what else is on the canvas there, made after it
 // (so drawn on top of it).
 TEST_F(ButtonTest, OnlyTheTopmostElementUnderThePointerTakesThePress) {

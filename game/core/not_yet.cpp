@@ -13,21 +13,25 @@ const engine::BehaviourClass& NotYetLive::describe() {
     return cls;
 }
 
-engine::BoxCollider* NotYetLive::toolCollider() {
-    engine::GameObject* tool = object().parent();
-    return tool != nullptr ? tool->find<engine::BoxCollider>() : nullptr;
+engine::GameObject* NotYetLive::answersFor() {
+    return object().find<engine::Button>() != nullptr ? &object() : object().parent();
+}
+
+bool NotYetLive::live() {
+    if (const auto* button = object().find<engine::Button>()) return button->enabled && button->interactable;
+    const engine::GameObject* tool = object().parent();
+    const engine::BoxCollider* collider = tool != nullptr ? tool->find<engine::BoxCollider>() : nullptr;
+    return collider == nullptr || collider->enabled;
 }
 
 void NotYetLive::update() {
-    engine::BoxCollider* own = object().find<engine::BoxCollider>();
-    if (own == nullptr) return;
-    const engine::BoxCollider* tool = toolCollider();
-    wasLive_ = wasLive_ || tool == nullptr || tool->enabled;
-    own->enabled = !wasLive_;
+    wasLive_ = wasLive_ || live();
+    if (object().find<engine::Button>() != nullptr) return;
+    if (engine::BoxCollider* own = object().find<engine::BoxCollider>()) own->enabled = !wasLive_;
 }
 
 void NotYetLive::onPointerDown() {
-    if (wasLive_) return;
+    if (wasLive_ || live()) return;
     if (sound) sound->play();
     if (!wiggling_) run(wiggle(), "wiggle");
 }
@@ -35,7 +39,7 @@ void NotYetLive::onPointerDown() {
 // A quick turn either way and back, about a third of a second.
 engine::Sequence NotYetLive::wiggle() {
     wiggling_ = true;
-    engine::Ref<engine::GameObject> tool = object().parent()->ref();
+    engine::Ref<engine::GameObject> tool = answersFor()->ref();
     engine::TweenService& tweens = world().tweens();
     constexpr float kTurns[] = {9.0f, -9.0f, 6.0f, 0.0f};
     for (const float z : kTurns) {

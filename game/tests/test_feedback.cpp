@@ -98,6 +98,41 @@ TEST_P(ToolNotLiveYet, WigglesWithASoftSoundAndStays) {
 
 INSTANTIATE_TEST_SUITE_P(Spa, ToolNotLiveYet, ::testing::Values("Shampoo", "shower", "Conditioner", "dryer"));
 
+// The spa's colour button is drawn half see-through until its station opens;
+// a press then answers with the same wiggle and soft sound, and opens nothing.
+// Once live, a tap is the colour button's own.
+TEST(ColourButtonNotLiveYet, WigglesWithASoftSoundThenOpensTheColours) {
+    testing::Game game(testing::testOptions("none"));
+    ASSERT_TRUE(game.start("SpaScene"));
+    game.frames(30);
+    engine::GameObject& button = game.get("colorbtn");
+    ASSERT_FALSE(button.get<engine::Button>().enabled) << "not live at the start";
+    const engine::Vec3 home = button.transform().position();
+    const engine::Vec2 at = apps::screenCentre(game.world(), button);
+    game.world().input().setPointer(true, at);
+    game.frame();
+    EXPECT_EQ(game.rec.count("sound", "notyet_snd", "play"), 1u) << "a soft sound at once";
+    game.frames(3);
+    EXPECT_NE(button.transform().localEulerAngles().z, 0.0f) << "it wiggles";
+    game.world().input().setPointer(false, at);
+    game.frames(30);
+    EXPECT_TRUE(testing::near(button.transform().position(), home)) << "it stays where it is";
+    EXPECT_EQ(button.transform().localEulerAngles().z, 0.0f) << "and stands up again";
+    EXPECT_FALSE(game.rec.logged("btnchk")) << "the colours do not open";
+    EXPECT_EQ(game.rec.count("sound", "clicksnd", "play"), 0u);
+
+    // Live (as the drying's end makes it), the tap opens the colours and wiggles nothing.
+    button.get<engine::Button>().enabled = true;
+    game.frames(2);
+    game.world().input().setPointer(true, at);
+    game.frames(2);
+    game.world().input().setPointer(false, at);
+    game.frames(3);
+    EXPECT_TRUE(game.rec.logged("btnchk"));
+    EXPECT_EQ(game.rec.count("sound", "notyet_snd", "play"), 1u);
+    EXPECT_EQ(button.transform().localEulerAngles().z, 0.0f);
+}
+
 // A painting tool's tip (the point that paints) glows while the tool is held,
 // and only then.
 struct PaintingTool {

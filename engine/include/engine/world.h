@@ -187,6 +187,8 @@ private:
     void flushDestroyed();
     void playOnStart(GameObject& object);
     GameObject* hitTestObject(Vec2 world) const;
+    // Whether one of the object's behaviours takes pointer events now.
+    static bool wantsPointer(const GameObject& o);
     void deliverPointer(GameObject& object, int kind);
     void deliverContacts();
     bool contactDeliverable(const GameObject& receiver, const BoxCollider* collider, const GameObject& other) const;

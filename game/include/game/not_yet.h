@@ -7,6 +7,12 @@
 // is always the one the pointer finds. The child's collider is on while the
 // tool's is off; once the tool has been live it never answers again (a tool
 // that is done is not "not yet").
+//
+// On a button (a canvas element with a button of its own, such as the spa's
+// colour button, which does not react until its station opens) it sits on
+// the button itself: the press reaches it while the button is disabled or
+// not interactable, and the button wiggles. Once the button has reacted it
+// never answers again.
 
 #include "engine/behaviour.h"
 #include "engine/components.h"
@@ -28,7 +34,8 @@ public:
 
 private:
     engine::Sequence wiggle();
-    engine::BoxCollider* toolCollider();
+    engine::GameObject* answersFor();  // the button it sits on, or else the tool it is a child of
+    bool live();
     bool wasLive_ = false;
     bool wiggling_ = false;
 };
