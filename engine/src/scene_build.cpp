@@ -6,6 +6,7 @@
 // was prepared) are bound, and only then are they added and woken
 // (World::awaken) in authored order.
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/behaviour.h"
@@ -34,6 +35,23 @@ FieldValue referenced(const FieldBinding& f, const std::vector<GameObject*>& obj
         }
         default:
             return f.value;
+    }
+}
+
+// The reference fields of `b`'s class that the scene file left unset (or
+// set to null) say so, naming the field and the object, when used.
+void labelUnsetFields(Behaviour& behaviour, const BehaviourDesc& b, const GameObject& object) {
+    for (const FieldInfo& info : b.cls->fields) {
+        if (!info.leaveUnset) continue;
+        const auto bound =
+            std::find_if(b.fields.begin(), b.fields.end(), [&info](const FieldBinding& f) { return f.info == &info; });
+        if (bound != b.fields.end() && bound->object >= 0) continue;
+        auto label = std::make_shared<Lifetime>();
+        label->alive = false;
+        label->unset = "the scene field \"" + info.name + "\" of " + b.cls->typeName + " on \"" + object.name() +
+                       (bound == b.fields.end() ? "\" was never set" : "\" is null");
+        info.leaveUnset(behaviour, label);
+        behaviour.keepUnsetField(std::move(label));
     }
 }
 
@@ -132,8 +150,8 @@ void buildScene(const SceneDesc& desc, std::vector<std::unique_ptr<Behaviour>> m
 
     // All fields of the scene are bound before the first behaviour wakes.
     std::size_t boundCount = 0;
-    for (const ObjectDesc& o : desc.objects) {
-        for (const BehaviourDesc& b : o.behaviours) {
+    for (std::size_t k = 0; k < desc.objects.size(); ++k) {
+        for (const BehaviourDesc& b : desc.objects[k].behaviours) {
             Behaviour& behaviour = *made[boundCount++];
             if (b.enabled) behaviour.setEnabled(*b.enabled);
             for (const FieldBinding& f : b.fields) {
@@ -142,6 +160,7 @@ void buildScene(const SceneDesc& desc, std::vector<std::unique_ptr<Behaviour>> m
                 else
                     f.info->set(behaviour, f.value);
             }
+            labelUnsetFields(behaviour, b, *objects[k]);
         }
     }
     std::vector<Behaviour*> added;

@@ -256,6 +256,33 @@ TEST_F(SceneLoaderWorld, AThrowingHandlerIsContained) {
     EXPECT_TRUE(reported);
 }
 
+TEST_F(SceneLoaderWorld, AFieldTheSceneLeftUnsetNamesItselfAndItsObjectWhenUsed) {
+    // Used, an unset reference said only "a scene field was never set".
+    buildText(
+        R"({"objects": [{"name": "m", "behaviours": [{"type": "Everything", "fields": {"target": "m", "nothing": null}}]},
+                               {"name": "n", "behaviours": [{"type": "Other"}]}]})");
+    auto& e = *named("m").findBehaviour<Everything>();
+    const auto said = [](const auto& ref) {
+        try {
+            ref.checked();
+        } catch (const ContentError& error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(said(e.target), "no error");
+    EXPECT_EQ(said(e.nothing), "the scene field \"nothing\" of Everything on \"m\" is null");
+    EXPECT_EQ(said(e.voice), "the scene field \"voice\" of Everything on \"m\" was never set");
+    EXPECT_EQ(said(e.hitbox), "the scene field \"hitbox\" of Everything on \"m\" was never set");
+    const Ref<Image> copy = e.bar;  // a copy says what it was copied from
+    EXPECT_EQ(said(copy), "the scene field \"bar\" of Everything on \"m\" was never set");
+    EXPECT_EQ(said(named("n").findBehaviour<Other>()->peer),
+              "the scene field \"peer\" of Other on \"n\" was never set");
+    EXPECT_FALSE(e.voice) << "still unset";
+    EXPECT_EQ(e.voice.get(), nullptr);
+    EXPECT_EQ(said(Ref<GameObject>{}), "a scene field was never set") << "a reference made in code";
+}
+
 TEST_F(SceneLoaderWorld, KeptRootsOutliveALoad) {
     ASSERT_EQ(world.loadSceneNow("full"), SceneProvider::Failure::None);
     GameObject* music = world.find("music");

@@ -4,6 +4,7 @@
 #include "engine/tween.h"
 #include "engine/world.h"
 #include "game/ads.h"
+#include "game/list_index.h"
 
 namespace game {
 
@@ -31,7 +32,7 @@ void SceneScript::showLoadingOverlay() const { loadingOverlay().setActive(true);
 void SceneScript::start() { run(opening(), "Start"); }
 
 void SceneScript::leave(std::size_t index) {
-    const Leave& way = flow_->leaves.at(index);
+    const Leave& way = entryOf(flow_->leaves, static_cast<int>(index), "the scene's ways out");
     run(leaving(way), way.sequence);
 }
 

@@ -46,7 +46,7 @@ std::string_view soundName(int step) {
         for (size_t k = 1; k < names.size(); ++k) names[k] = "sound" + std::to_string(k);
         return names;
     }();
-    return kNames.at(static_cast<size_t>(step));
+    return entryOf(kNames, step, "the step sounds");
 }
 
 }  // namespace
@@ -223,16 +223,20 @@ engine::Sequence HairStyleSceneBase::sound(int step) {
     if (step == steps()) w.get(kSparkleParticles).get<engine::ParticleSystem>().play();
 }
 
+std::string HairStyleSceneBase::fieldName(std::string_view base) const {
+    return std::string(base) + (member_->numberedFields ? std::to_string(member_->scene) : std::string());
+}
+
 // The counters are read as each part runs, not when the step began.
 engine::Sequence HairStyleSceneBase::work1() {
     log().info(member_->workLog);
     co_await engine::seconds(1.2);
-    hairCh->get<engine::SpriteRenderer>().sprite = hairChar.at(static_cast<size_t>(hair_count_));
-    arrows.at(static_cast<size_t>(arrow_count))->setActive(false);
+    hairCh->get<engine::SpriteRenderer>().sprite = entryOf(hairChar, hair_count_, fieldName("hairChar"));
+    entryOf(arrows, arrow_count, fieldName("arrows"))->setActive(false);
     playSuccessSparkle(world());
     co_await engine::seconds(2);
     if (arrow_count < steps()) {
-        arrows.at(static_cast<size_t>(arrow_count + 1))->setActive(true);
+        entryOf(arrows, arrow_count + 1, fieldName("arrows"))->setActive(true);
     } else {
         log().info(member_->doneLog);
         clipbtns->setActive(true);

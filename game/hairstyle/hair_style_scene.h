@@ -98,6 +98,9 @@ protected:
     static engine::BehaviourClass describeAs(const char* typeName);
 
 private:
+    // A field's name in this member's scene file (arrows or arrows2 ...).
+    std::string fieldName(std::string_view base) const;
+
     const HairStyleMember* member_;
     int hair_count_ = 1;  // the hair stage; always arrow_count + 1
 };

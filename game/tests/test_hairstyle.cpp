@@ -226,6 +226,39 @@ TEST_P(HairMember, ACallPastTheLastStepOnlyMovesTheCounters) {
     }
 }
 
+TEST_P(HairMember, AStepPastTheScenesListsNamesTheList) {
+    // The scene file's lists of hair stages and step guides, shorter than
+    // the steps: the step's run ends with a line naming the list (it read
+    // "vector::_M_range_check: ..." before) and the game goes on.
+    const Member& m = GetParam();
+    const std::string n = m.scene == 1 ? "" : std::to_string(m.scene);
+    struct Case {
+        int hairStages, guides;
+        std::string error;
+    };
+    const Case cases[] = {
+        {1, 40, "no entry 2 in hairChar" + n + " (1 entry, 0 to 0)"},
+        {40, 1, "no entry 1 in arrows" + n + " (1 entry, 0 to 0)"},
+        {40, 2, "no entry 2 in arrows" + n + " (2 entries, 0 to 1)"},  // the next step's guide
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        Hair game(m.scene);
+        HairStyleSceneBase& script = game.script();
+        script.hairChar.resize(static_cast<std::size_t>(c.hairStages), script.hairChar.front());
+        script.arrows.resize(static_cast<std::size_t>(c.guides), script.arrows.front());
+        script.arrow_count = 0;
+        script.dot1fun();
+        game.frames(400);
+        std::vector<std::string> errors;
+        for (const testing::Event& e : game.rec.events)
+            if (e.ev == "log" && e.detail == "error") errors.push_back(e.name);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(", sequence work1: " + c.error), std::string::npos) << errors[0];
+        game.frame();
+    }
+}
+
 TEST_P(HairMember, TheClipButtonWorksOnceExceptInTheFirstScene) {
     const Member& m = GetParam();
     Hair game(m.scene);

@@ -44,5 +44,31 @@ TEST(ListIndex, TheLineForAChoiceOutsideItsList) {
         EXPECT_EQ(outsideListLine("DressupScene", "E_btn1", c.index, "earingChar", c.size, c.first), c.line);
 }
 
+// Where a step counter (no choice) picks from a list, an index outside it is
+// a content error naming the list, which the callback's line carries.
+TEST(ListIndex, AnEntryOutsideItsListIsAContentErrorNamingTheList) {
+    std::vector<int> three{7, 8, 9};
+    EXPECT_EQ(entryOf(three, 2, "arrows"), 9);
+    EXPECT_EQ(entryOf(three, 1, "arrows", 1), 7);
+    entryOf(three, 0, "arrows") = 6;
+    EXPECT_EQ(three[0], 6) << "the entry itself";
+    struct Case {
+        int index;
+        int first;
+        std::string what;
+    };
+    const Case cases[] = {{3, 0, "no entry 3 in arrows (3 entries, 0 to 2)"},
+                          {-1, 0, "no entry -1 in arrows (3 entries, 0 to 2)"},
+                          {0, 1, "no entry 0 in arrows (3 entries, 1 to 3)"}};
+    for (const Case& c : cases) {
+        try {
+            entryOf(three, c.index, "arrows", c.first);
+            ADD_FAILURE() << c.what;
+        } catch (const engine::ContentError& e) {
+            EXPECT_EQ(std::string(e.what()), c.what);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace game

@@ -76,6 +76,9 @@ public:
 
     // Shared by the behaviour and every Ref to it (see refTo below).
     const std::shared_ptr<Lifetime>& lifetime() const { return lifetime_; }
+    // Kept as long as the behaviour: what its scene fields left unset say
+    // when used (the scene loader makes them).
+    void keepUnsetField(std::shared_ptr<const Lifetime> label) { unsetFields_.push_back(std::move(label)); }
 
 private:
     friend class GameObject;
@@ -90,6 +93,7 @@ private:
     // (every frame, every contact) is written once.
     mutable std::vector<std::string> reportedFaults_;
     std::shared_ptr<Lifetime> lifetime_ = std::make_shared<Lifetime>();
+    std::vector<std::shared_ptr<const Lifetime>> unsetFields_;
 };
 
 // A checked reference to a behaviour, for holding one across a wait: it turns

@@ -11,6 +11,9 @@ namespace engine {
 // object is destroyed (at the end of the frame in which destroy was asked).
 struct Lifetime {
     bool alive = true;
+    // For a reference a scene file left unset, what it is: "the scene field
+    // \"clicksnd\" of MainScene on \"mainscene\" was never set". Empty otherwise.
+    std::string unset;
 };
 
 // A checked reference to an object or to a component of one. Scene fields and
@@ -33,13 +36,18 @@ public:
     T& operator*() const { return checked(); }
     T* operator->() const { return &checked(); }
     T& checked() const {
-        if (target_ == nullptr) throw ContentError("a scene field was never set");
+        if (target_ == nullptr) throw ContentError(unsetText());
         if (!valid()) throw ContentError("a scene field refers to a destroyed object");
         return *target_;
     }
     friend bool operator==(const Ref& a, const Ref& b) { return a.target_ == b.target_; }
 
 private:
+    std::string unsetText() const {
+        const auto life = life_.lock();
+        return life && !life->unset.empty() ? life->unset : "a scene field was never set";
+    }
+
     T* target_ = nullptr;
     std::weak_ptr<const Lifetime> life_;
 };

@@ -44,6 +44,10 @@ struct FieldInfo {
     FieldKind kind;
     ComponentKind component = ComponentKind::SpriteRenderer;  // for FieldKind::Component
     std::function<void(Behaviour&, const FieldValue&)> set;
+    // For a reference to an object or a component: leaves it unset, holding
+    // `label` (whose `unset` says which field of which object it is), so
+    // that using it says so. Empty for other kinds.
+    std::function<void(Behaviour&, const std::weak_ptr<const Lifetime>& label)> leaveUnset;
 };
 
 struct HandlerInfo {
@@ -103,8 +107,10 @@ public:
     }
 
     ClassBuilder& field(std::string name, Ref<GameObject> T::*member) {
-        return add(std::move(name), FieldKind::Object,
-                   [member](T& t, const FieldValue& v) { t.*member = std::get<Ref<GameObject>>(v); });
+        FieldInfo& f = addInfo(std::move(name), FieldKind::Object,
+                               [member](T& t, const FieldValue& v) { t.*member = std::get<Ref<GameObject>>(v); });
+        f.leaveUnset = unsetter(member);
+        return *this;
     }
     template <class C>
     requires std::is_base_of_v<Component, C> ClassBuilder& field(std::string name, Ref<C> T::*member) {
@@ -114,6 +120,7 @@ public:
             t.*member = o.refTo(o.get<C>());
         });
         f.component = componentKindOf<C>();
+        f.leaveUnset = unsetter(member);
         return *this;
     }
     ClassBuilder& field(std::string name, Sprite T::*member) {
@@ -179,6 +186,12 @@ public:
     BehaviourClass build() { return std::move(cls_); }
 
 private:
+    template <class C>
+    static auto unsetter(Ref<C> T::*member) {
+        return [member](Behaviour& b, const std::weak_ptr<const Lifetime>& label) {
+            static_cast<T&>(b).*member = Ref<C>(nullptr, label);
+        };
+    }
     template <class V, class M>
     ClassBuilder& simple(std::string name, FieldKind kind, M member) {
         return add(std::move(name), kind, [member](T& t, const FieldValue& v) { t.*member = std::get<V>(v); });
@@ -190,8 +203,11 @@ private:
     }
     template <class F>
     FieldInfo& addInfo(std::string name, FieldKind kind, F setter) {
-        cls_.fields.push_back({std::move(name), kind, ComponentKind::SpriteRenderer,
-                               [setter](Behaviour& b, const FieldValue& v) { setter(static_cast<T&>(b), v); }});
+        cls_.fields.push_back({std::move(name),
+                               kind,
+                               ComponentKind::SpriteRenderer,
+                               [setter](Behaviour& b, const FieldValue& v) { setter(static_cast<T&>(b), v); },
+                               {}});
         return cls_.fields.back();
     }
     BehaviourClass cls_;

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/error.h"
+
 namespace engine {
 class Behaviour;
 }
@@ -23,6 +25,20 @@ namespace game {
 template <class List>
 constexpr bool holdsIndex(const List& list, int index, int first = 0) {
     return index >= first && static_cast<std::size_t>(index - first) < std::size(list);
+}
+
+// What is wrong with an index outside its list:
+//   no entry 7 in earingChar (6 entries, 0 to 5)
+std::string outsideListText(int index, std::string_view list, std::size_t size, int first = 0);
+
+// The entry `index` of `list` (the field or table `name`). An index outside
+// it throws engine::ContentError with outsideListText, so the callback
+// boundary's line names the list (where a step counter, not a choice, picks).
+template <class List>
+decltype(auto) entryOf(List& list, int index, std::string_view name, int first = 0) {
+    if (!holdsIndex(list, index, first))
+        throw engine::ContentError(outsideListText(index, name, std::size(list), first));
+    return list[static_cast<std::size_t>(index - first)];
 }
 
 // The line for a choice outside its list:
