@@ -1,14 +1,27 @@
 #include "alloc_counter.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
 namespace {
+std::atomic<std::size_t> gFailFrom{SIZE_MAX};  // AllocationFailure's bound
+std::atomic<std::uint64_t> gRefused{0};
+
+void failIfRefused(std::size_t size) {
+    if (size >= gFailFrom.load(std::memory_order_relaxed)) {
+        gRefused.fetch_add(1, std::memory_order_relaxed);
+        throw std::bad_alloc();
+    }
+}
+
 thread_local std::uint64_t tAllocations = 0;
 thread_local std::uint64_t tBytes = 0;
 thread_local int tCounting = 0;
 
 void* allocate(std::size_t size) {
+    failIfRefused(size);
     if (tCounting > 0) {
         ++tAllocations;
         tBytes += size;
@@ -19,6 +32,7 @@ void* allocate(std::size_t size) {
 }
 
 void* allocateAligned(std::size_t size, std::align_val_t align) {
+    failIfRefused(size);
     if (tCounting > 0) {
         ++tAllocations;
         tBytes += size;
@@ -65,4 +79,7 @@ AllocationCounter::~AllocationCounter() { --tCounting; }
 std::uint64_t AllocationCounter::allocations() const { return tAllocations - start_; }
 std::uint64_t AllocationCounter::bytes() const { return tBytes - startBytes_; }
 
+AllocationFailure::AllocationFailure(std::size_t bytes) { gFailFrom.store(bytes, std::memory_order_relaxed); }
+AllocationFailure::~AllocationFailure() { gFailFrom.store(SIZE_MAX, std::memory_order_relaxed); }
+std::uint64_t AllocationFailure::refused() { return gRefused.load(std::memory_order_relaxed); }
 }  // namespace engine::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace engine::testing {
@@ -24,6 +25,21 @@ public:
 private:
     std::uint64_t start_;
     std::uint64_t startBytes_;
+};
+
+// While alive, every operator new of at least `bytes`, on any thread, throws
+// std::bad_alloc (the nothrow forms return nullptr), as when memory runs out.
+//
+//     AllocationFailure outOfMemory(100000);
+//     ...work that must survive it...
+class AllocationFailure {
+public:
+    explicit AllocationFailure(std::size_t bytes);
+    ~AllocationFailure();
+    AllocationFailure(const AllocationFailure&) = delete;
+    AllocationFailure& operator=(const AllocationFailure&) = delete;
+    // How many allocations it refused so far.
+    static std::uint64_t refused();
 };
 
 }  // namespace engine::testing

@@ -361,7 +361,12 @@ void SpriteCache::rasterise(std::span<Job> jobs) {
     rasteriseAll(jobs);
     runJobs(jobs.size(), threads_, [&](std::size_t i) {
         const Job& j = jobs[i];
-        if (j.source->svg && !j.fromDisk && j.surface != nullptr && j.error.empty()) disk_->store(j.disk, j.surface);
+        if (!j.source->svg || j.fromDisk || j.surface == nullptr || !j.error.empty()) return;
+        try {
+            disk_->store(j.disk, j.surface);
+        } catch (const std::bad_alloc&) {
+            // Not kept: it is rasterised again next time.
+        }
     });
 }
 

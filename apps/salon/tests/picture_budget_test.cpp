@@ -9,6 +9,7 @@
 
 #include <fstream>
 
+#include "alloc_counter.h"
 #include "notices.h"
 #include "support.h"
 
@@ -242,4 +243,61 @@ TEST(PictureBudget, ASpriteKeepsNoMoreOfItsFileThanTheFileHolds) {
     }
     EXPECT_GE(cache.fileBytes(), files);
     EXPECT_LE(cache.fileBytes(), files + 20 * 64) << "what the files hold, give or take a few bytes each";
+}
+
+TEST(PictureBudget, APictureThatRunsOutOfMemoryIsSkippedWithOneLineAndTheOthersAreDrawn) {
+    // Memory running out (every allocation of 200,000 bytes or more refused,
+    // as std::bad_alloc) while a sprite's file is read, while its bands are
+    // rasterised on the workers, or while its raster is kept on disk: that
+    // picture is skipped with one error line, the others are drawn, and
+    // nothing is tried again.
+    struct Case {
+        const char* name;
+        int threads;
+        bool readBefore;  // the file read (a small raster) before memory runs out
+        bool onDisk;      // rasters kept on disk
+        const char* line;
+    };
+    const Case cases[] = {
+        {"reading the file", 1, false, false, "the sprite FILE is not drawn: out of memory"},
+        {"bands on the workers", 4, true, false, "cannot draw the sprite FILE: out of memory"},
+        {"kept on disk", 4, true, true, "cannot draw the sprite FILE: out of memory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        ASSERT_TRUE(f.h.ok());
+        TempDir rasters;
+        frontend::SpriteCache cache(f.h.platform().renderer(), f.notices, c.threads);
+        if (c.onDisk) cache.keepRastersIn(rasters.path());
+        // 300 KB of SVG (each band copies its text), and a small one.
+        const engine::Sprite big = f.sprite(
+            "big.svg", svg("width=\"64\" height=\"64\" viewBox=\"0 0 64 64\"",
+                           "<rect width=\"64\" height=\"32\" fill=\"#f00\"/><!--" + std::string(300000, ' ') + "-->"));
+        const engine::Sprite small = f.sprite("small.svg", svg("width=\"64\" height=\"64\""));
+        if (c.readBefore) {
+            ASSERT_NE(cache.picture(big, 16, 16).texture, nullptr);
+            cache.endFrame();
+        }
+        const std::vector<frontend::SpriteCache::Request> requests{{big, 1024, 1024, nullptr},
+                                                                   {small, 64, 64, nullptr}};
+        for (int frame = 0; frame < 3; ++frame) {
+            const std::uint64_t refused = engine::testing::AllocationFailure::refused();
+            {
+                engine::testing::AllocationFailure outOfMemory(200000);
+                cache.prepare(requests);
+                EXPECT_EQ(cache.picture(big, 1024, 1024).texture, nullptr);
+                EXPECT_NE(cache.picture(small, 64, 64).texture, nullptr);
+            }
+            if (frame == 0) {
+                EXPECT_GT(engine::testing::AllocationFailure::refused(), refused);
+            }
+            cache.endFrame();
+        }
+        const auto lines = f.said("big.svg");
+        ASSERT_EQ(lines.size(), 1u) << "said once";
+        std::string line = c.line;
+        line.replace(line.find("FILE"), 4, (f.dir.path() / "big.svg").string());
+        EXPECT_EQ(lines[0], line);
+    }
 }
