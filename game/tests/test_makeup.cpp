@@ -136,6 +136,61 @@ TEST_F(Makeup, TwoQuickChoicesInOneGridBothApplyAndTheLaterWins) {
     EXPECT_EQ(sparkles(), 2u);
 }
 
+// A grid sliding away after a choice never lies over the tool that the
+// choice brings (on its way in and as it arrives) nor over the next button
+// the lipstick shows: a tap there is theirs from the moment of the choice,
+// not a choice tile's.
+TEST_F(Makeup, TheGridSlidingAwayNeverCoversTheToolComingInOrTheNextButton) {
+    struct Case {
+        const char* category;
+        const char* choice;
+        const char* tool;
+    };
+    const Case cases[] = {{"blush_btn", "blushon_btn1", "blushbrush"},
+                          {"shade_btn", "shade_btn1", "eyeshadebrush"},
+                          {"liner_btn", "liner_btn1", "eyeliner1"},
+                          {"maskra_btn", "maskra_btn1", "maskra"},
+                          {"lip_btn", "lip_btn1", "lipstick"}};
+    engine::World& w = game.world();
+    auto aTile = [&](engine::Vec2 p) {
+        const engine::GameObject* t = w.canvasTargetAt(p);
+        const auto* button = t != nullptr ? t->find<engine::Button>() : nullptr;
+        return button != nullptr && !button->bindings.empty() && button->bindings.front().argument.has_value();
+    };
+    // Five points across a box: its centre and, a little inside, its corners.
+    auto points = [](engine::Vec2 min, engine::Vec2 max) {
+        const float ix = (max.x - min.x) * 0.05f, iy = (max.y - min.y) * 0.05f;
+        return std::vector<engine::Vec2>{{(min.x + max.x) / 2, (min.y + max.y) / 2},
+                                         {min.x + ix, min.y + iy},
+                                         {max.x - ix, min.y + iy},
+                                         {min.x + ix, max.y - iy},
+                                         {max.x - ix, max.y - iy}};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        w.sendMessage(game.get("makeupscene"), c.category);
+        game.frames(kTween);
+        game.tapBound(c.choice, 1);
+        for (int frame = 0; frame < kTween; ++frame) {
+            game.frame();
+            engine::Vec2 min, max;
+            game.get(c.tool).get<engine::BoxCollider>().worldBounds(min, max);
+            for (const engine::Vec2 p : points(min, max))
+                EXPECT_FALSE(aTile(p)) << "a tile lies over the tool at (" << p.x << ", " << p.y << "), " << frame
+                                       << " frames after the choice";
+            const engine::GameObject& next = game.get("nextbtn");
+            if (!next.get<engine::Image>().enabled) continue;
+            const engine::Vec2 size = next.get<engine::Image>().size;
+            const engine::Vec3 a = next.transform().transformPoint({-size.x / 2, -size.y / 2, 0});
+            const engine::Vec3 b = next.transform().transformPoint({size.x / 2, size.y / 2, 0});
+            for (const engine::Vec2 p : points({a.x, a.y}, {b.x, b.y}))
+                EXPECT_EQ(w.canvasTargetAt(p), &next) << "the next button at (" << p.x << ", " << p.y
+                                                      << ") is not on top, " << frame << " frames after the choice";
+        }
+        game.frames(kTween);
+    }
+}
+
 TEST_F(Makeup, TheLensHandsOnWithoutAPulseEveryLaterHandOnPulses) {
     choose("lensbtn", "lense_btn1", 0);
     EXPECT_TRUE(buttonEnabled(game, "blushbtn"));
