@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,7 @@ namespace {
 
 constexpr std::string_view kPrefix = "photo-";
 constexpr std::string_view kSuffix = ".png";
-// A temporary file is "<name>.tmp-PID": each process writes its own.
+// A temporary file is "<name>.tmp-PID-K": each write its own.
 constexpr std::string_view kTempMark = ".png.tmp";
 constexpr std::string_view kSignature{"\x89PNG\r\n\x1a\n", 8};
 
@@ -93,6 +94,20 @@ std::optional<std::string> readSmallFile(const std::filesystem::path& path, std:
     }
     ::close(fd);
     return text;
+}
+
+// Gives the written temporary file the name `path` unless a file has it:
+// 0, EEXIST when the name is taken, or another errno. A hard link never
+// replaces a file; where the file system has none (the browser's), the name
+// is taken only when it is free: nothing else writes that directory there.
+int nameOnce(const std::filesystem::path& temp, const std::filesystem::path& path) {
+    if (::link(temp.c_str(), path.c_str()) == 0) return 0;
+    const int err = errno;
+    if (err != EMLINK && err != EPERM && err != EOPNOTSUPP && err != ENOSYS) return err;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return ::rename(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -238,16 +253,19 @@ std::optional<Photo> PhotoAlbum::keep(const Picture& picture) {
     std::filesystem::create_directories(directory_, ec);
     if (ec) return fail("cannot make " + directory_.string() + ": " + ec.message());
     const std::vector<std::uint64_t> numbers = numbersOnDisk();
-    const std::uint64_t number = numbers.empty() ? 1 : numbers.front() + 1;
-    const std::string file = fileName(number);
-    const std::filesystem::path path = directory_ / file;
-    const std::filesystem::path temp = directory_ / (file + ".tmp-" + std::to_string(::getpid()));
+    std::uint64_t number = numbers.empty() ? 1 : numbers.front() + 1;
+    std::string file = fileName(number);
+    std::filesystem::path path = directory_ / file;
+    // Each write its own temporary file ("<name>.tmp-PID-K"), even two albums of one process.
+    static std::atomic<std::uint64_t> writes{0};
+    const std::filesystem::path temp =
+        directory_ / (file + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++writes));
 
     auto failStep = [&](const std::string& step, int err) {
         ::unlink(temp.c_str());
         return fail(step + " " + temp.string() + ": " + errnoText(err));
     };
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot open " + temp.string() + ": " + errnoText(errno));
     if (!writeAll(fd, picture.png)) {
         const int err = errno;
@@ -260,17 +278,31 @@ std::optional<Photo> PhotoAlbum::keep(const Picture& picture) {
         return failStep("cannot sync", err);
     }
     if (::close(fd) != 0) return failStep("cannot close", errno);
-    if (::rename(temp.c_str(), path.c_str()) != 0) return failStep("cannot rename", errno);
+    // The picture takes a free number: another game on the same data
+    // directory may have kept one under this number since the directory was
+    // read, and its picture stays.
+    for (int attempt = 1;; ++attempt) {
+        if (beforeNaming_) beforeNaming_(path);
+        const int err = nameOnce(temp, path);
+        if (err == 0) break;
+        if (err != EEXIST) return failStep("cannot name", err);
+        if (attempt == kNamingAttempts) return failStep("every number up to " + file + " is taken; cannot name", err);
+        file = fileName(++number);
+        path = directory_ / file;
+    }
+    ::unlink(temp.c_str());
     ++writeCount_;
     const int dirFd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
-        ::fsync(dirFd);  // a failure only means the rename might not survive a power cut
+        ::fsync(dirFd);  // a failure only means the name might not survive a power cut
         ::close(dirFd);
     }
 
-    // The newest kKept stay (the new one among them); older ones go.
-    for (size_t k = kKept - 1; k < numbers.size(); ++k) {
-        const std::filesystem::path old = directory_ / fileName(numbers[k]);
+    // The newest kKept stay (the new one among them); older ones go. The
+    // directory is read again: another game may have kept pictures too.
+    const std::vector<std::uint64_t> kept = numbersOnDisk();
+    for (size_t k = kKept; k < kept.size(); ++k) {
+        const std::filesystem::path old = directory_ / fileName(kept[k]);
         if (::unlink(old.c_str()) != 0)
             error("photo: cannot remove the old picture " + old.string() + ": " + errnoText(errno));
     }

@@ -260,6 +260,50 @@ TEST_F(PhotoAlbumTest, AFullDiskIsToldAndChangesNothingElse) {
     EXPECT_EQ(next->file, "photo-000003.png");
 }
 
+// Two games on one data directory: another keeps a picture under the number
+// this one chose, after this one read the directory and before its picture
+// takes its name. The other's picture stays as it was; this one takes the
+// next number. When every number it tries is taken, it is told and nothing
+// of the others changes.
+TEST_F(PhotoAlbumTest, APictureNeverReplacesOneAnotherGameKeptMeanwhile) {
+    ASSERT_TRUE(album_.keep(pictureOf(4, 6, 10)));
+    PhotoAlbum other;
+    other.open(dir_, &log_, false);
+    std::vector<std::string> tried;
+    album_.setBeforeNaming([&](const fs::path& name) {
+        tried.push_back(name.filename().string());
+        if (tried.size() == 1) {
+            EXPECT_TRUE(other.keep(pictureOf(4, 6, 20)).has_value());
+        }
+    });
+    const std::optional<Photo> mine = album_.keep(pictureOf(6, 9, 30));
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(tried, (std::vector<std::string>{"photo-000002.png", "photo-000003.png"}));
+    EXPECT_EQ(mine->file, "photo-000003.png");
+    EXPECT_EQ(readFile(dir_ / "photo-000002.png"), pngOf(4, 6, 20)) << "the other game's picture is kept";
+    EXPECT_EQ(readFile(dir_ / "photo-000003.png"), pngOf(6, 9, 30));
+    EXPECT_EQ(names(), (std::vector<std::string>{"photo-000001.png", "photo-000002.png", "photo-000003.png"}))
+        << "no temporary file is left";
+    EXPECT_EQ(errors(), 0);
+
+    // Every number taken before this picture gets to it.
+    tried.clear();
+    album_.setBeforeNaming([&](const fs::path& name) {
+        tried.push_back(name.filename().string());
+        std::ofstream(name, std::ios::binary) << "another game's " << name.filename().string();
+    });
+    EXPECT_FALSE(album_.keep(pictureOf(6, 9, 40)));
+    EXPECT_EQ(tried.size(), static_cast<size_t>(PhotoAlbum::kNamingAttempts));
+    EXPECT_EQ(tried.front(), "photo-000004.png");
+    ASSERT_EQ(errors(), 1);
+    const std::string& line = capture_.lines().back().message;
+    EXPECT_EQ(line.rfind("photo: the picture could not be kept (every number up to photo-000011.png is taken", 0), 0u)
+        << line;
+    EXPECT_EQ(readFile(dir_ / "photo-000004.png"), "another game's photo-000004.png");
+    EXPECT_EQ(readFile(dir_ / "photo-000002.png"), pngOf(4, 6, 20));
+    for (const std::string& name : names()) EXPECT_TRUE(PhotoAlbum::numberOf(name).has_value()) << name;
+}
+
 // Storage that refuses (the album's directory cannot be made) is the same:
 // one line, nothing kept, nothing thrown.
 TEST_F(PhotoAlbumTest, RefusedStorageIsToldAndNothingIsKept) {

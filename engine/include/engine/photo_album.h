@@ -12,7 +12,9 @@
 // (photoAlbum(world)); a host opens it on its data directory.
 //
 // Writing is atomic, as the store's: a temporary file of this process,
-// flush and fsync, rename, fsync of the directory. A process killed at any
+// flush and fsync, a hard link to the picture's name (which never replaces
+// a picture another game kept under that number meanwhile: the picture takes
+// the next number), fsync of the directory. A process killed at any
 // instant leaves at most a temporary file, which is never listed and is
 // cleared the next time the album is opened. A picture that cannot be
 // written (a full disk, a directory that cannot be made or written) is one
@@ -58,6 +60,8 @@ public:
     static constexpr const char* kDirectoryName = "photos";
     // Larger files are not pictures of ours (and are not read into memory).
     static constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+    // How many numbers a picture tries when others are taken meanwhile.
+    static constexpr int kNamingAttempts = 8;
     // Makes a picture of the scene as drawn; false with `error` set when it cannot.
     using Camera = std::function<bool(Picture& picture, std::string& error)>;
     // What a host does when a grown-up asks for a picture (the browser
@@ -88,6 +92,10 @@ public:
     // has no way to (the log says where the file is).
     bool offer(const Photo& photo);
 
+    // Called with the name a written picture is about to take, before each
+    // try (tests play another game keeping a picture at that moment).
+    void setBeforeNaming(std::function<void(const std::filesystem::path&)> hook) { beforeNaming_ = std::move(hook); }
+
     // How many pictures have been written (the browser writes its storage back after one).
     std::uint64_t writeCount() const { return writeCount_; }
 
@@ -108,6 +116,7 @@ private:
     Log* log_ = nullptr;
     Camera camera_;
     Offer offer_;
+    std::function<void(const std::filesystem::path&)> beforeNaming_;
     std::uint64_t writeCount_ = 0;
     mutable std::set<std::string> toldBroken_;  // each broken file is said once
 };
