@@ -80,10 +80,12 @@ void frame() {
     engine::World& world = g.loop->world();
     if (!g.storageTold) {
         g.storageTold = true;
-        if (storageRefused())
+        if (storageRefused()) {
             world.log().warning(
                 "store: the browser refuses to keep this page's data (a private window?): "
                 "the game plays on, and what it stores lasts until the page is closed");
+            engine::photoAlbum(world).setStorageLastsThisVisitOnly(true);
+        }
     }
     const std::uint64_t writes = world.store().writeCount() + engine::photoAlbum(world).writeCount();
     if (writes != g.storeWrites) {

@@ -292,6 +292,8 @@ std::optional<Photo> PhotoAlbum::keep(const Picture& picture) {
     }
     ::unlink(temp.c_str());
     ++writeCount_;
+    if (thisVisitOnly_ && log_ != nullptr)
+        log_->warning("photo: " + file + " could not be kept beyond this visit (the storage is refused)");
     const int dirFd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);  // a failure only means the name might not survive a power cut

@@ -317,6 +317,24 @@ TEST_F(PhotoAlbumTest, RefusedStorageIsToldAndNothingIsKept) {
     EXPECT_EQ(errors(), 2);
 }
 
+// Storage that lasts only this visit (a browser refusing the page its
+// storage): each picture is kept for now and says, once, that it could not
+// be kept beyond the visit; an album on lasting storage says nothing.
+TEST_F(PhotoAlbumTest, StorageOfThisVisitOnlyIsToldForEachPicture) {
+    ASSERT_TRUE(album_.keep(pictureOf(4, 6)));
+    album_.setStorageLastsThisVisitOnly(true);
+    ASSERT_TRUE(album_.keep(pictureOf(4, 6)));
+    ASSERT_TRUE(album_.keep(pictureOf(4, 6)));
+    std::vector<std::string> warnings;
+    for (const auto& line : capture_.lines())
+        if (line.level == LogLevel::Warning) warnings.push_back(line.message);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "photo: photo-000002.png could not be kept beyond this visit (the storage is refused)",
+                            "photo: photo-000003.png could not be kept beyond this visit (the storage is refused)"}));
+    EXPECT_EQ(errors(), 0);
+    EXPECT_EQ(files().size(), 3u) << "kept for this visit";
+}
+
 // A picture that is not a whole PNG is refused before anything is written.
 TEST_F(PhotoAlbumTest, ACameraPictureThatIsNoPngIsRefused) {
     EXPECT_FALSE(album_.keep({4, 6, "not a picture"}).has_value());

@@ -92,6 +92,11 @@ public:
     // has no way to (the log says where the file is).
     bool offer(const Photo& photo);
 
+    // Where the storage lasts only as long as this visit (a browser that
+    // refuses the page its storage): each picture kept says in the log that
+    // it could not be kept beyond it.
+    void setStorageLastsThisVisitOnly(bool only) { thisVisitOnly_ = only; }
+
     // Called with the name a written picture is about to take, before each
     // try (tests play another game keeping a picture at that moment).
     void setBeforeNaming(std::function<void(const std::filesystem::path&)> hook) { beforeNaming_ = std::move(hook); }
@@ -117,6 +122,7 @@ private:
     Camera camera_;
     Offer offer_;
     std::function<void(const std::filesystem::path&)> beforeNaming_;
+    bool thisVisitOnly_ = false;
     std::uint64_t writeCount_ = 0;
     mutable std::set<std::string> toldBroken_;  // each broken file is said once
 };
