@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include "engine/number_text.h"
@@ -165,75 +166,62 @@ public:
         return true;
     }
 
-    bool parse(Command& c, const std::vector<ExtraCommand>& extras) {
-        c.word = std::string(word_);
-        if (word_ == "wait") {
-            c.kind = CommandKind::Wait;
-            return seconds(rest_, c.seconds, true);
+    // The command of this line: the table's row of its word, else an extra
+    // command of the host's.
+    bool parse(Command& c, const std::vector<ExtraCommand>& extras);
+
+    // The readers of the table's rows: each reads the rest of the line.
+    bool readWait(Command& c) { return seconds(rest_, c.seconds, true); }
+    bool readFrames(Command& c) { return count(rest_, c.count, 0, "N"); }
+    bool readTarget(Command& c) { return target(rest_, c.target); }
+    bool readRelease(Command&) { return noArgument(); }
+    bool readBack(Command& c) { return count(rest_, c.count, 1, "FRAMES"); }
+    bool readUntilLog(Command& c) { return textAndLimit(rest_, c, "TEXT"); }
+
+    // TO [FRAMES]: TO is a world point X,Y or a TARGET.
+    bool readDrag(Command& c) {
+        c.count = 1;
+        if (rest_.empty()) return fail("drag needs TO (a TARGET or a world point X,Y)");
+        std::string_view to = rest_;
+        std::string_view before, last;
+        long long frames = 0;
+        if (splitLastWord(rest_, before, last) && parseInteger(last, frames)) {
+            if (frames < 1 || frames > std::numeric_limits<int>::max())
+                return fail("drag: FRAMES must be at least 1, found " + quoted(last));
+            c.count = static_cast<int>(frames);
+            to = before;
         }
-        if (word_ == "frames") {
-            c.kind = CommandKind::Frames;
-            return count(rest_, c.count, 0, "N");
-        }
-        if (word_ == "tap" || word_ == "press" || word_ == "dump") {
-            c.kind = word_ == "tap" ? CommandKind::Tap : word_ == "press" ? CommandKind::Press : CommandKind::Dump;
-            return target(rest_, c.target);
-        }
-        if (word_ == "drag") {
-            c.kind = CommandKind::Drag;
-            c.count = 1;
-            if (rest_.empty()) return fail("drag needs TO (a TARGET or a world point X,Y)");
-            std::string_view to = rest_;
-            std::string_view before, last;
-            long long frames = 0;
-            if (splitLastWord(rest_, before, last) && parseInteger(last, frames)) {
-                if (frames < 1 || frames > std::numeric_limits<int>::max())
-                    return fail("drag: FRAMES must be at least 1, found " + quoted(last));
-                c.count = static_cast<int>(frames);
-                to = before;
-            }
-            size_t comma = to.find(',');
-            if (comma != std::string_view::npos && to.find(',', comma + 1) == std::string_view::npos) {
-                double x = 0, y = 0;
-                if (parseNumber(to.substr(0, comma), x) && parseNumber(to.substr(comma + 1), y)) {
-                    c.point = engine::Vec2{static_cast<float>(x), static_cast<float>(y)};
-                    return true;
-                }
-            }
-            return target(to, c.target);
-        }
-        if (word_ == "release") {
-            c.kind = CommandKind::Release;
-            return noArgument();
-        }
-        if (word_ == "back") {
-            c.kind = CommandKind::Back;
-            return count(rest_, c.count, 1, "FRAMES");
-        }
-        if (word_ == "until-scene") {
-            c.kind = CommandKind::UntilScene;
-            if (rest_.empty()) return fail("until-scene needs NAME");
-            if (wordCount(rest_) > 2)
-                return fail("until-scene takes NAME and an optional limit, found " + quoted(rest_));
-            if (!textAndLimit(rest_, c, "NAME")) return false;
-            std::string_view name, last;
-            if (wordCount(c.text) != 1 && splitLastWord(c.text, name, last))
-                return fail("until-scene: " + quoted(last) + " is not a number of seconds");
+        if (std::optional<engine::Vec2> point = worldPoint(to)) {
+            c.point = *point;
             return true;
         }
-        if (word_ == "until-log") {
-            c.kind = CommandKind::UntilLog;
-            return textAndLimit(rest_, c, "TEXT");
-        }
-        for (const ExtraCommand& extra : extras) {
-            if (extra.name != word_) continue;
-            c.kind = CommandKind::Extra;
-            if (extra.needsArgument && rest_.empty()) return fail(std::string(word_) + " needs an argument");
-            if (!extra.needsArgument && !rest_.empty()) return noArgument();
-            c.text = std::string(rest_);
-            return true;
-        }
-        return fail("unknown command " + quoted(word_));
+        return target(to, c.target);
+    }
+
+    bool readUntilScene(Command& c) {
+        if (rest_.empty()) return fail("until-scene needs NAME");
+        if (wordCount(rest_) > 2) return fail("until-scene takes NAME and an optional limit, found " + quoted(rest_));
+        if (!textAndLimit(rest_, c, "NAME")) return false;
+        std::string_view name, last;
+        if (wordCount(c.text) != 1 && splitLastWord(c.text, name, last))
+            return fail("until-scene: " + quoted(last) + " is not a number of seconds");
+        return true;
+    }
+
+    bool readExtra(Command& c, const ExtraCommand& extra) {
+        if (extra.needsArgument && rest_.empty()) return fail(std::string(word_) + " needs an argument");
+        if (!extra.needsArgument && !rest_.empty()) return noArgument();
+        c.text = std::string(rest_);
+        return true;
+    }
+
+    // "X,Y" with two numbers, else nothing.
+    static std::optional<engine::Vec2> worldPoint(std::string_view text) {
+        const size_t comma = text.find(',');
+        if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos) return std::nullopt;
+        double x = 0, y = 0;
+        if (!parseNumber(text.substr(0, comma), x) || !parseNumber(text.substr(comma + 1), y)) return std::nullopt;
+        return engine::Vec2{static_cast<float>(x), static_cast<float>(y)};
     }
 
 private:
@@ -242,6 +230,40 @@ private:
     std::string_view rest_;
     ScriptError& error_;
 };
+
+struct CommandRow {
+    std::string_view word;
+    CommandKind kind;
+    bool (LineParser::*read)(Command&);
+};
+
+constexpr CommandRow kCommands[] = {
+    {"wait", CommandKind::Wait, &LineParser::readWait},
+    {"frames", CommandKind::Frames, &LineParser::readFrames},
+    {"tap", CommandKind::Tap, &LineParser::readTarget},
+    {"press", CommandKind::Press, &LineParser::readTarget},
+    {"dump", CommandKind::Dump, &LineParser::readTarget},
+    {"drag", CommandKind::Drag, &LineParser::readDrag},
+    {"release", CommandKind::Release, &LineParser::readRelease},
+    {"back", CommandKind::Back, &LineParser::readBack},
+    {"until-scene", CommandKind::UntilScene, &LineParser::readUntilScene},
+    {"until-log", CommandKind::UntilLog, &LineParser::readUntilLog},
+};
+
+bool LineParser::parse(Command& c, const std::vector<ExtraCommand>& extras) {
+    c.word = std::string(word_);
+    for (const CommandRow& row : kCommands) {
+        if (row.word != word_) continue;
+        c.kind = row.kind;
+        return (this->*row.read)(c);
+    }
+    for (const ExtraCommand& extra : extras) {
+        if (extra.name != word_) continue;
+        c.kind = CommandKind::Extra;
+        return readExtra(c, extra);
+    }
+    return fail("unknown command " + quoted(word_));
+}
 
 }  // namespace
 

@@ -290,21 +290,8 @@ void Trace::onEvent(std::string_view name, std::span<const Field> fields) {
     end();
 }
 
-void Trace::state(const engine::GameObject& object) {
-    const engine::Transform& tr = object.transform();
-    begin("state");
-    stringField("name", object.name());
-    key("active");
-    boolean(object.activeInHierarchy());
-    key("pos");
-    vec3(tr.position());
-    key("local");
-    vec3(tr.localPosition());
-    key("rot");
-    vec3(tr.eulerAngles());
-    key("scale");
-    vec3(tr.localScale());
-
+// The drawing of a state event: colour, sprite, fill, text.
+void Trace::drawingFields(const engine::GameObject& object) {
     const auto* sr = object.find<engine::SpriteRenderer>();
     const auto* image = object.find<engine::Image>();
     const auto* text = object.find<engine::Text>();
@@ -325,6 +312,10 @@ void Trace::state(const engine::GameObject& object) {
         number(image->fillAmount());
     }
     if (text != nullptr) stringField("text", text->text);
+}
+
+// The switches of a state event: collider, button, renderer.
+void Trace::switchFields(const engine::GameObject& object) {
     if (const auto* collider = object.find<engine::BoxCollider>()) {
         key("collider");
         line_ += "{\"enabled\":";
@@ -341,10 +332,31 @@ void Trace::state(const engine::GameObject& object) {
         boolean(button->interactable);
         line_ += '}';
     }
+    const auto* sr = object.find<engine::SpriteRenderer>();
+    const auto* image = object.find<engine::Image>();
     if (sr != nullptr || image != nullptr) {
         key("renderer");
         boolean((sr != nullptr && sr->enabled) || (image != nullptr && image->enabled));
     }
+}
+
+void Trace::state(const engine::GameObject& object) {
+    const engine::Transform& tr = object.transform();
+    begin("state");
+    stringField("name", object.name());
+    key("active");
+    boolean(object.activeInHierarchy());
+    key("pos");
+    vec3(tr.position());
+    key("local");
+    vec3(tr.localPosition());
+    key("rot");
+    vec3(tr.eulerAngles());
+    key("scale");
+    vec3(tr.localScale());
+
+    drawingFields(object);
+    switchFields(object);
     std::vector<engine::Behaviour*> behaviours = object.behaviours();
     if (!behaviours.empty()) {
         key("behaviours");

@@ -106,6 +106,8 @@ private:
     void begin(std::string_view event);
     void end();
     void key(std::string_view name);
+    void drawingFields(const engine::GameObject& object);
+    void switchFields(const engine::GameObject& object);
     void string(std::string_view value);
     void number(double value);
     void number(float value);

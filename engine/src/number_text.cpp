@@ -1,5 +1,6 @@
 #include "engine/number_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -41,6 +42,28 @@ bool stepLastDigit(std::string& d, int step) {
     return false;
 }
 
+// Where the gap below a power of two is half the one above, the nearest
+// candidate 0.D x 10^exp10 can miss while its neighbour above (or below) is
+// still inside: tries both, and takes the first that reads back.
+template <class ReadsBack>
+bool neighbourReadsBack(std::string& d, int& exp10, const ReadsBack& readsBack) {
+    for (int step : {+1, -1}) {
+        std::string n = d;
+        int nExp = exp10;
+        if (!stepLastDigit(n, step)) {
+            if (step < 0) continue;
+            n = "1" + std::string(d.size() - 1, '0');
+            ++nExp;
+        }
+        if (readsBack(n, nExp)) {
+            d = n;
+            exp10 = nExp;
+            return true;
+        }
+    }
+    return false;
+}
+
 // The shortest decimal digits of |value| that read back as value, and the
 // exponent: |value| ~ 0.DIGITS x 10^exponent. Among digit strings of the
 // shortest length, the one nearest the exact value.
@@ -62,31 +85,7 @@ void shortestDigits(T value, std::string& digits, int& exponent) {
             std::string text = "0." + candidate + "e" + std::to_string(candidateExp);
             return readBack<T>(text.c_str()) == magnitude;
         };
-        bool found = readsBack(d, exp10);
-        if (!found) {
-            // Where the gap below a power of two is half the one above, the
-            // nearest candidate can miss while its neighbour above (or below)
-            // is still inside: try both.
-            for (int step : {+1, -1}) {
-                std::string n = d;
-                int nExp = exp10;
-                if (!stepLastDigit(n, step)) {
-                    if (step > 0) {
-                        n = "1" + std::string(d.size() - 1, '0');
-                        ++nExp;
-                    } else {
-                        continue;
-                    }
-                }
-                if (readsBack(n, nExp)) {
-                    d = n;
-                    exp10 = nExp;
-                    found = true;
-                    break;
-                }
-            }
-        }
-        if (found) {
+        if (readsBack(d, exp10) || neighbourReadsBack(d, exp10, readsBack)) {
             while (d.size() > 1 && d.back() == '0') d.pop_back();
             digits = d;
             exponent = exp10;
@@ -134,8 +133,7 @@ char* writeShortestOf(char* first, char* last, T value) {
         out += scientific.size() < fixed.size() ? scientific : fixed;
     }
     if (out.size() > static_cast<std::size_t>(last - first)) return nullptr;
-    std::memcpy(first, out.data(), out.size());
-    return first + out.size();
+    return std::copy(out.begin(), out.end(), first);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -150,52 +148,69 @@ bool matchWord(std::string_view text, std::size_t at, std::string_view word) {
     return true;
 }
 
+std::size_t skipDigits(std::string_view text, std::size_t i) {
+    while (i < text.size() && isDigit(text[i])) ++i;
+    return i;
+}
+
+bool isNanChar(char c) { return isDigit(c) || c == '_' || std::isalpha(static_cast<unsigned char>(c)); }
+
+// "inf", "infinity" and "nan" (with an optional "(chars)") at `at`, as
+// from_chars reads them: the length read and the value, or 0.
+std::size_t readSpecial(std::string_view text, std::size_t at, double& magnitude) {
+    if (matchWord(text, at, "inf")) {
+        magnitude = std::numeric_limits<double>::infinity();
+        return matchWord(text, at, "infinity") ? 8 : 3;
+    }
+    if (!matchWord(text, at, "nan")) return 0;
+    magnitude = std::numeric_limits<double>::quiet_NaN();
+    std::size_t n = at + 3;
+    if (n < text.size() && text[n] == '(') {
+        std::size_t k = n + 1;
+        while (k < text.size() && isNanChar(text[k])) ++k;
+        if (k < text.size() && text[k] == ')') n = k + 1;
+    }
+    return n - at;
+}
+
+// The end of the decimal number at `at`: digits with an optional point, then
+// an exponent if it has digits; `at` when there is no digit before it.
+std::size_t decimalEnd(std::string_view text, std::size_t at) {
+    std::size_t i = skipDigits(text, at);
+    std::size_t digits = i - at;
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t fraction = skipDigits(text, i + 1);
+        digits += fraction - i - 1;
+        i = fraction;
+    }
+    if (digits == 0) return at;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t k = i + 1;
+        if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
+        const std::size_t exponentEnd = skipDigits(text, k);
+        if (exponentEnd > k) i = exponentEnd;
+    }
+    return i;
+}
+
 }  // namespace
 
 char* writeShortestPortable(char* first, char* last, double value) { return writeShortestOf(first, last, value); }
 char* writeShortestPortable(char* first, char* last, float value) { return writeShortestOf(first, last, value); }
 
 bool readNumberPortable(std::string_view text, double& value, const char*& end) {
-    std::size_t i = 0;
-    const bool negative = i < text.size() && text[i] == '-';
-    if (negative) ++i;
-    // "inf", "infinity" and "nan", as from_chars reads them.
-    if (matchWord(text, i, "inf")) {
-        std::size_t n = matchWord(text, i, "infinity") ? 8 : 3;
-        value = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-        end = text.data() + i + n;
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::size_t start = negative ? 1 : 0;
+    double special = 0;
+    if (const std::size_t n = readSpecial(text, start, special); n > 0) {
+        value = negative ? -special : special;
+        end = text.data() + start + n;
         return true;
     }
-    if (matchWord(text, i, "nan")) {
-        std::size_t n = i + 3;
-        if (n < text.size() && text[n] == '(') {
-            std::size_t k = n + 1;
-            while (k < text.size() &&
-                   (isDigit(text[k]) || text[k] == '_' || std::isalpha(static_cast<unsigned char>(text[k]))))
-                ++k;
-            if (k < text.size() && text[k] == ')') n = k + 1;
-        }
-        value = negative ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
-        end = text.data() + n;
-        return true;
-    }
-    std::size_t mantissaDigits = 0;
-    while (i < text.size() && isDigit(text[i])) ++i, ++mantissaDigits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && isDigit(text[i])) ++i, ++mantissaDigits;
-    }
-    if (mantissaDigits == 0) {
+    const std::size_t i = decimalEnd(text, start);
+    if (i == start) {
         end = text.data();
         return false;
-    }
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t k = i + 1;
-        if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
-        if (k < text.size() && isDigit(text[k])) {
-            while (k < text.size() && isDigit(text[k])) ++k;
-            i = k;
-        }
     }
     // strtod on a copy of exactly the matched text, so that it reads no more
     // (no hexadecimal, no leading blanks) than from_chars would.

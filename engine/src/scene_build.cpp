@@ -107,11 +107,9 @@ void bindClick(Button& button, const ClickDesc& click, GameObject& target, Behav
     });
 }
 
-}  // namespace
-
-void buildScene(const SceneDesc& desc, std::vector<std::unique_ptr<Behaviour>> made, World& world) {
-    world.camera().settings() = desc.camera;
-
+// The scene's objects in authored order, each under its parent, with its
+// transform and components.
+std::vector<GameObject*> createObjects(const SceneDesc& desc, World& world) {
     std::vector<GameObject*> objects;
     objects.reserve(desc.objects.size());
     for (const ObjectDesc& o : desc.objects) {
@@ -125,7 +123,13 @@ void buildScene(const SceneDesc& desc, std::vector<std::unique_ptr<Behaviour>> m
         if (o.scale) t.setLocalScale(*o.scale);
         applyComponents(o, g);
     }
+    return objects;
+}
 
+// Every button's clicks, each to the behaviour (among those made) that has
+// its handler.
+void bindClicks(const SceneDesc& desc, const std::vector<std::unique_ptr<Behaviour>>& made,
+                const std::vector<GameObject*>& objects, World& world) {
     // Where each object's behaviours begin among those made.
     std::vector<std::size_t> firstBehaviour;
     firstBehaviour.reserve(desc.objects.size());
@@ -141,14 +145,11 @@ void buildScene(const SceneDesc& desc, std::vector<std::unique_ptr<Behaviour>> m
             bindClick(button, click, *objects[target], owner, world);
         }
     }
+}
 
-    for (std::size_t k = 0; k < desc.objects.size(); ++k) {
-        const ObjectDesc& o = desc.objects[k];
-        if (!o.active) objects[k]->setActive(false);
-        if (o.keepAcrossLoads) objects[k]->keepAcrossLoads();
-    }
-
-    // All fields of the scene are bound before the first behaviour wakes.
+// Every behaviour's fields and enabled flag, before the first one wakes.
+void bindFields(const SceneDesc& desc, const std::vector<std::unique_ptr<Behaviour>>& made,
+                const std::vector<GameObject*>& objects) {
     std::size_t boundCount = 0;
     for (std::size_t k = 0; k < desc.objects.size(); ++k) {
         for (const BehaviourDesc& b : desc.objects[k].behaviours) {
@@ -163,6 +164,21 @@ void buildScene(const SceneDesc& desc, std::vector<std::unique_ptr<Behaviour>> m
             labelUnsetFields(behaviour, b, *objects[k]);
         }
     }
+}
+
+}  // namespace
+
+void buildScene(const SceneDesc& desc, std::vector<std::unique_ptr<Behaviour>> made, World& world) {
+    world.camera().settings() = desc.camera;
+    const std::vector<GameObject*> objects = createObjects(desc, world);
+    bindClicks(desc, made, objects, world);
+    for (std::size_t k = 0; k < desc.objects.size(); ++k) {
+        const ObjectDesc& o = desc.objects[k];
+        if (!o.active) objects[k]->setActive(false);
+        if (o.keepAcrossLoads) objects[k]->keepAcrossLoads();
+    }
+    bindFields(desc, made, objects);
+
     std::vector<Behaviour*> added;
     added.reserve(made.size());
     std::size_t next = 0;

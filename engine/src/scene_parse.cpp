@@ -764,48 +764,58 @@ private:
 
     // ---- pass 3: click handlers, now that every object's behaviours are known ----
     void checkClicks() {
-        for (const PendingClick& p : pending_) {
-            at(static_cast<std::size_t>(p.object));
-            Seg button(*this, "button");
-            Seg onClick(*this, "onClick");
-            Seg entry(*this, p.entry);
-            ClickDesc& c = desc_.objects[static_cast<std::size_t>(p.object)].button->onClick[p.entry];
-            const ObjectDesc& target = desc_.objects[static_cast<std::size_t>(c.target)];
-            const BehaviourClass* owner = nullptr;
-            for (std::size_t b = 0; b < target.behaviours.size(); ++b) {
-                if (const HandlerInfo* h = target.behaviours[b].cls->handler(c.handler)) {
-                    c.info = h;
-                    c.behaviour = static_cast<int>(b);
-                    owner = target.behaviours[b].cls;
-                    break;
-                }
-            }
-            if (c.info == nullptr) {
-                Seg g(*this, "handler");
-                std::string list;
-                std::vector<std::string_view> names;
-                for (const BehaviourDesc& b : target.behaviours)
-                    for (const HandlerInfo& h : b.cls->handlers) {
-                        if (!list.empty()) list += ", ";
-                        list += b.cls->typeName + "." + h.name + (h.takesInt ? "(int)" : "()");
-                        names.push_back(h.name);
-                    }
-                std::string where = "object " + quote(target.name) + " (at " + sitePath(exp_, c.target) + ")";
-                fail("unknown handler " + quote(c.handler) + ": no behaviour on " + where + " has it" +
-                     (target.behaviours.empty() ? std::string(" (it has no behaviours)")
-                      : list.empty()            ? std::string(" (its behaviours have no handlers)")
-                                                : " (handlers there: " + list + ")") +
-                     didYouMean(c.handler, names));
-            }
-            if (c.info->takesInt && !c.arg)
-                fail("handler " + quote(c.handler) + " of " + owner->typeName +
-                     " takes an integer argument, but no \"arg\" is given");
-            if (!c.info->takesInt && c.arg) {
-                Seg g(*this, "arg");
-                fail("handler " + quote(c.handler) + " of " + owner->typeName + " takes no argument, but \"arg\" " +
-                     std::to_string(*c.arg) + " is given");
+        for (const PendingClick& p : pending_) checkClick(p);
+    }
+
+    void checkClick(const PendingClick& p) {
+        at(static_cast<std::size_t>(p.object));
+        Seg button(*this, "button");
+        Seg onClick(*this, "onClick");
+        Seg entry(*this, p.entry);
+        ClickDesc& c = desc_.objects[static_cast<std::size_t>(p.object)].button->onClick[p.entry];
+        const ObjectDesc& target = desc_.objects[static_cast<std::size_t>(c.target)];
+        const BehaviourClass* owner = resolveHandler(c, target);
+        if (c.info == nullptr) failUnknownHandler(c, target);
+        if (c.info->takesInt && !c.arg)
+            fail("handler " + quote(c.handler) + " of " + owner->typeName +
+                 " takes an integer argument, but no \"arg\" is given");
+        if (!c.info->takesInt && c.arg) {
+            Seg g(*this, "arg");
+            fail("handler " + quote(c.handler) + " of " + owner->typeName + " takes no argument, but \"arg\" " +
+                 std::to_string(*c.arg) + " is given");
+        }
+    }
+
+    // Binds the click to the first behaviour of the target that has its
+    // handler, and gives that behaviour's class (nullptr when none has it).
+    static const BehaviourClass* resolveHandler(ClickDesc& c, const ObjectDesc& target) {
+        for (std::size_t b = 0; b < target.behaviours.size(); ++b) {
+            if (const HandlerInfo* h = target.behaviours[b].cls->handler(c.handler)) {
+                c.info = h;
+                c.behaviour = static_cast<int>(b);
+                return target.behaviours[b].cls;
             }
         }
+        return nullptr;
+    }
+
+    // No behaviour of the target has the handler: says which handlers it has.
+    [[noreturn]] void failUnknownHandler(const ClickDesc& c, const ObjectDesc& target) {
+        Seg g(*this, "handler");
+        std::string list;
+        std::vector<std::string_view> names;
+        for (const BehaviourDesc& b : target.behaviours)
+            for (const HandlerInfo& h : b.cls->handlers) {
+                if (!list.empty()) list += ", ";
+                list += b.cls->typeName + "." + h.name + (h.takesInt ? "(int)" : "()");
+                names.push_back(h.name);
+            }
+        const std::string where = "object " + quote(target.name) + " (at " + sitePath(exp_, c.target) + ")";
+        const std::string there = target.behaviours.empty() ? std::string(" (it has no behaviours)")
+                                  : list.empty()            ? std::string(" (its behaviours have no handlers)")
+                                                            : " (handlers there: " + list + ")";
+        fail("unknown handler " + quote(c.handler) + ": no behaviour on " + where + " has it" + there +
+             didYouMean(c.handler, names));
     }
 
     const std::string& label_;

@@ -52,8 +52,9 @@ public:
                 frame.place = place;
                 out_.copies.push_back(frame);
                 int c = static_cast<int>(out_.copies.size()) - 1;
-                Vec3 offset = rule.step * static_cast<float>(i % rule.columns) +
-                              rule.rowStep * static_cast<float>(i / rule.columns);
+                const int column = i % rule.columns;
+                const int row = i / rule.columns;
+                Vec3 offset = rule.step * static_cast<float>(column) + rule.rowStep * static_cast<float>(row);
                 site(node, place, c, true, offset, depth);
             }
         }

@@ -178,6 +178,28 @@ struct TweenService::Impl {
         return a.target == target && a.amount == amount && a.options == options;
     }
 
+    // The way from `from` to the target: the shortest turn of each angle
+    // given, the difference of each coordinate given; a shake's amount.
+    static Vec3 deltaOf(Kind kind, Vec3 from, const TweenTarget& target, Vec3 amount) {
+        if (kind == Kind::Shake) return amount;
+        if (kind != Kind::Rotate)
+            return Vec3{target.x.value_or(from.x), target.y.value_or(from.y), target.z.value_or(from.z)} - from;
+        Vec3 d{};
+        if (target.x) d.x = shortestTurn(from.x, *target.x);
+        if (target.y) d.y = shortestTurn(from.y, *target.y);
+        if (target.z) d.z = shortestTurn(from.z, *target.z);
+        return d;
+    }
+
+    // Seconds: the distance at a finite positive speed, else a finite time
+    // (not below 0), else 1.
+    static double durationOf(float distance, const TweenOptions& options) {
+        if (options.speed && std::isfinite(*options.speed) && *options.speed > 0.0f)
+            return static_cast<double>(distance) / static_cast<double>(*options.speed);
+        if (options.time && std::isfinite(*options.time)) return std::max(0.0, static_cast<double>(*options.time));
+        return 1.0;
+    }
+
     // A request of `kind`: the replacement rule, then a new record. Returns
     // the serial of the tween that runs for it.
     std::uint64_t request(GameObject& object, Kind kind, const TweenTarget& target, Vec3 amount,
@@ -210,30 +232,8 @@ struct TweenService::Impl {
         r.requestFrame = static_cast<std::uint32_t>(world.frame());
         r.from = current(object, kind, local);
 
-        float distance = 0.0f;
-        if (kind == Kind::Shake) {
-            r.delta = amount;
-            distance = amount.length();
-        } else {
-            Vec3 d{};
-            if (kind == Kind::Rotate) {
-                if (target.x) d.x = shortestTurn(r.from.x, *target.x);
-                if (target.y) d.y = shortestTurn(r.from.y, *target.y);
-                if (target.z) d.z = shortestTurn(r.from.z, *target.z);
-            } else {
-                const Vec3 to{target.x.value_or(r.from.x), target.y.value_or(r.from.y), target.z.value_or(r.from.z)};
-                d = to - r.from;
-            }
-            r.delta = d;
-            distance = d.length();
-        }
-
-        double duration = 1.0;
-        if (options.speed && std::isfinite(*options.speed) && *options.speed > 0.0f) {
-            duration = static_cast<double>(distance) / static_cast<double>(*options.speed);
-        } else if (options.time && std::isfinite(*options.time)) {
-            duration = std::max(0.0, static_cast<double>(*options.time));
-        }
+        r.delta = deltaOf(kind, r.from, target, amount);
+        const double duration = durationOf(r.delta.length(), options);
         r.invDuration = duration > 0.0 ? 1.0 / duration : 0.0;
         r.path = pathOf(r);
 
@@ -415,6 +415,18 @@ struct TweenService::Impl {
         }
     }
 
+    // A finished tween's handler (named in its options) and awaiting
+    // sequences, delivered after the pass.
+    void queueCompletion(Args& a, const Record& r) {
+        if (!a.options.onComplete.empty()) {
+            static const Ref<GameObject> kUnset{};
+            Ref<GameObject> target =
+                a.options.onCompleteTarget == kUnset ? r.object->ref() : a.options.onCompleteTarget;
+            completions.push_back({std::move(target), std::move(a.options.onComplete), {}});
+        }
+        if (!a.waiters.empty()) completions.push_back({{}, {}, std::move(a.waiters)});
+    }
+
     template <Kind K>
     void advanceKind(double now, std::uint32_t frame) {
         Pool& p = pool(K);
@@ -442,14 +454,7 @@ struct TweenService::Impl {
             bool done = false;
             step<K>(p, i, now, done);
             if (done) {
-                Args& a = p.args[i];
-                if (!a.options.onComplete.empty()) {
-                    static const Ref<GameObject> kUnset{};
-                    Ref<GameObject> target =
-                        a.options.onCompleteTarget == kUnset ? r.object->ref() : a.options.onCompleteTarget;
-                    completions.push_back({std::move(target), std::move(a.options.onComplete), {}});
-                }
-                if (!a.waiters.empty()) completions.push_back({{}, {}, std::move(a.waiters)});
+                queueCompletion(p.args[i], r);
                 removeAt(K, i);
                 continue;
             }
@@ -520,21 +525,21 @@ TweenDone TweenService::done(const GameObject& object, std::uint8_t kind, std::u
     return d;
 }
 
-TweenDone TweenService::moveTo(GameObject& object, TweenTarget target, TweenOptions options) {
+TweenDone TweenService::moveTo(GameObject& object, TweenTarget target, const TweenOptions& options) {
     return done(object, static_cast<std::uint8_t>(Kind::Move), impl_->request(object, Kind::Move, target, {}, options));
 }
 
-TweenDone TweenService::scaleTo(GameObject& object, TweenTarget target, TweenOptions options) {
+TweenDone TweenService::scaleTo(GameObject& object, TweenTarget target, const TweenOptions& options) {
     return done(object, static_cast<std::uint8_t>(Kind::Scale),
                 impl_->request(object, Kind::Scale, target, {}, options));
 }
 
-TweenDone TweenService::rotateTo(GameObject& object, TweenTarget target, TweenOptions options) {
+TweenDone TweenService::rotateTo(GameObject& object, TweenTarget target, const TweenOptions& options) {
     return done(object, static_cast<std::uint8_t>(Kind::Rotate),
                 impl_->request(object, Kind::Rotate, target, {}, options));
 }
 
-TweenDone TweenService::shakeRotation(GameObject& object, Vec3 amount, TweenOptions options) {
+TweenDone TweenService::shakeRotation(GameObject& object, Vec3 amount, const TweenOptions& options) {
     return done(object, static_cast<std::uint8_t>(Kind::Shake),
                 impl_->request(object, Kind::Shake, TweenTarget{}, amount, options));
 }

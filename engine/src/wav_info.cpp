@@ -22,7 +22,9 @@ std::uint32_t le32(const unsigned char* p) {
     throw WavError("sound file " + label + ": " + what);
 }
 
-WavInfo parse(const ReadAt& readAt, std::uint64_t fileSize, const std::string& label) {
+bool pcmLike(const WavInfo& info) { return info.format == 1 || info.format == 3 || info.format == 0xFFFE; }
+
+void checkRiffHeader(const ReadAt& readAt, const std::string& label) {
     unsigned char header[12];
     if (readAt(0, header, 12) < 12) fail(label, "not a WAV file (shorter than a RIFF header)");
     if (std::memcmp(header, "RIFF", 4) != 0) {
@@ -30,60 +32,78 @@ WavInfo parse(const ReadAt& readAt, std::uint64_t fileSize, const std::string& l
         fail(label, "not a WAV file (no RIFF header)");
     }
     if (std::memcmp(header + 8, "WAVE", 4) != 0) fail(label, "not a WAV file (RIFF type is not WAVE)");
+}
 
-    WavInfo info;
-    bool haveFmt = false;
-    bool haveData = false;
-    bool haveFact = false;
+// What the walk over the chunks has found so far.
+struct Chunks {
+    bool fmt = false;
+    bool data = false;
+    bool fact = false;
     std::uint32_t factSamples = 0;
+    bool complete(const WavInfo& info) const { return fmt && data && (fact || pcmLike(info)); }
+};
+
+void readFmt(const ReadAt& readAt, std::uint64_t body, std::uint32_t size, const std::string& label, WavInfo& info) {
+    if (size < 16) fail(label, "its \"fmt \" chunk is too short (" + std::to_string(size) + " bytes)");
+    unsigned char fmt[16];
+    if (readAt(body, fmt, 16) < 16) fail(label, "truncated inside its \"fmt \" chunk");
+    info.format = le16(fmt);
+    info.channels = le16(fmt + 2);
+    info.sampleRate = le32(fmt + 4);
+    info.byteRate = le32(fmt + 8);
+    info.blockAlign = le16(fmt + 12);
+    info.bitsPerSample = le16(fmt + 14);
+}
+
+// Reads the chunk whose body starts at `body` (its id and size given).
+void readChunk(const ReadAt& readAt, std::uint64_t fileSize, const unsigned char* id, std::uint32_t size,
+               std::uint64_t body, const std::string& label, WavInfo& info, Chunks& found) {
+    if (std::memcmp(id, "fmt ", 4) == 0) {
+        readFmt(readAt, body, size, label, info);
+        found.fmt = true;
+    } else if (std::memcmp(id, "data", 4) == 0) {
+        const std::uint64_t available = fileSize - body;
+        info.dataBytes = size > available ? available : size;
+        found.data = true;
+    } else if (std::memcmp(id, "fact", 4) == 0 && size >= 4) {
+        unsigned char fact[4];
+        if (readAt(body, fact, 4) == 4) {
+            found.factSamples = le32(fact);
+            found.fact = true;
+        }
+    }
+}
+
+double lengthSeconds(const WavInfo& info, const Chunks& found, const std::string& label) {
+    if (!pcmLike(info) && found.fact) return static_cast<double>(found.factSamples) / info.sampleRate;
+    if (info.blockAlign != 0) {
+        const std::uint64_t frames = info.dataBytes / info.blockAlign;
+        return static_cast<double>(frames) / info.sampleRate;
+    }
+    if (info.byteRate != 0) return static_cast<double>(info.dataBytes) / info.byteRate;
+    fail(label, "its block size and byte rate are both 0");
+}
+
+WavInfo parse(const ReadAt& readAt, std::uint64_t fileSize, const std::string& label) {
+    checkRiffHeader(readAt, label);
+    WavInfo info;
+    Chunks found;
     std::uint64_t pos = 12;
     // A RIFF size field that is wrong (0, or 0xFFFFFFFF from a streaming
     // writer) is common: walk the chunks up to the real end of the file.
-    auto pcmLike = [&info] { return info.format == 1 || info.format == 3 || info.format == 0xFFFE; };
-    while (pos + 8 <= fileSize && !(haveFmt && haveData && (haveFact || pcmLike()))) {
+    while (pos + 8 <= fileSize && !found.complete(info)) {
         unsigned char chunk[8];
         if (readAt(pos, chunk, 8) < 8) break;
-        std::uint32_t size = le32(chunk + 4);
-        std::uint64_t body = pos + 8;
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (size < 16) fail(label, "its \"fmt \" chunk is too short (" + std::to_string(size) + " bytes)");
-            unsigned char fmt[16];
-            if (readAt(body, fmt, 16) < 16) fail(label, "truncated inside its \"fmt \" chunk");
-            info.format = le16(fmt);
-            info.channels = le16(fmt + 2);
-            info.sampleRate = le32(fmt + 4);
-            info.byteRate = le32(fmt + 8);
-            info.blockAlign = le16(fmt + 12);
-            info.bitsPerSample = le16(fmt + 14);
-            haveFmt = true;
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            std::uint64_t available = fileSize - body;
-            info.dataBytes = size > available ? available : size;
-            haveData = true;
-        } else if (std::memcmp(chunk, "fact", 4) == 0 && size >= 4) {
-            unsigned char fact[4];
-            if (readAt(body, fact, 4) == 4) {
-                factSamples = le32(fact);
-                haveFact = true;
-            }
-        }
+        const std::uint32_t size = le32(chunk + 4);
+        const std::uint64_t body = pos + 8;
+        readChunk(readAt, fileSize, chunk, size, body, label, info, found);
         pos = body + size + (size & 1u);  // chunks are padded to an even size
     }
-    if (!haveFmt) fail(label, "no \"fmt \" chunk");
-    if (!haveData) fail(label, "no \"data\" chunk");
+    if (!found.fmt) fail(label, "no \"fmt \" chunk");
+    if (!found.data) fail(label, "no \"data\" chunk");
     if (info.sampleRate == 0) fail(label, "its sample rate is 0");
     if (info.channels == 0) fail(label, "it has 0 channels");
-
-    if (!pcmLike() && haveFact) {
-        info.lengthSeconds = static_cast<double>(factSamples) / info.sampleRate;
-    } else if (info.blockAlign != 0) {
-        std::uint64_t frames = info.dataBytes / info.blockAlign;
-        info.lengthSeconds = static_cast<double>(frames) / info.sampleRate;
-    } else if (info.byteRate != 0) {
-        info.lengthSeconds = static_cast<double>(info.dataBytes) / info.byteRate;
-    } else {
-        fail(label, "its block size and byte rate are both 0");
-    }
+    info.lengthSeconds = lengthSeconds(info, found, label);
     return info;
 }
 

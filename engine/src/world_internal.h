@@ -81,6 +81,8 @@ struct World::Index {
     void reportEnteredContacts();
     void moveParticles(World& world, float dt);
     void buildGrid();
+    template <class F>
+    void forEachCellOfEachSolid(const F& f) const;
     void collideParticles(ParticleSystem& system);
     // Sizes the scratch for a scene with these colliders, so that a frame
     // where the contacts peak does not allocate.
@@ -101,7 +103,10 @@ struct World::Index {
         // and points, which never reverses the order of two coordinates.
         int columnOf(float x) const { return std::min(static_cast<int>((x - min.x) * cellsPerUnit.x), columns - 1); }
         int rowOf(float y) const { return std::min(static_cast<int>((y - min.y) * cellsPerUnit.y), rows - 1); }
-        size_t cellOf(Vec2 p) const { return static_cast<size_t>(rowOf(p.y) * columns + columnOf(p.x)); }
+        size_t cellOf(Vec2 p) const { return cellAt(rowOf(p.y), columnOf(p.x)); }
+        size_t cellAt(int row, int column) const {
+            return static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column);
+        }
         std::vector<std::uint32_t> cellStart;
         std::vector<std::uint32_t> cellItems;
         std::vector<Box> solids;  // what the grid was built from: unchanged solids keep it

@@ -56,22 +56,29 @@ bool World::Index::boxesMoved() {
 // Trigger contacts: sweep along x, then every pair that overlaps with at
 // least one trigger. Pairs are keyed by the objects' orders, which are never
 // reused, and sorted by them.
+namespace {
+
+// Two boxes of the sweep (b found after a) that touch, at least one a trigger.
+template <class Box>
+bool triggerContact(const Box& a, const Box& b) {
+    if (!a.collider->isTrigger && !b.collider->isTrigger) return false;
+    return !(b.max.x <= a.min.x || b.min.y >= a.max.y || a.min.y >= b.max.y);
+}
+
+}  // namespace
+
 void World::Index::findContacts() {
     std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
-        if (a.min.x != b.min.x) return a.min.x < b.min.x;
-        return a.object->order() < b.object->order();
+        return a.min.x != b.min.x ? a.min.x < b.min.x : a.object->order() < b.object->order();
     });
+    const auto add = [this](std::uint32_t i, std::uint32_t j) {  // boxes i and j, the older object first
+        if (!(boxes[i].object->order() < boxes[j].object->order())) std::swap(i, j);
+        contacts.push_back({boxes[i].object->order(), boxes[j].object->order(), i, j});
+    };
     for (size_t i = 0; i < boxes.size(); ++i) {
         const Box& a = boxes[i];
-        for (size_t j = i + 1; j < boxes.size() && boxes[j].min.x < a.max.x; ++j) {
-            const Box& b = boxes[j];
-            if (!a.collider->isTrigger && !b.collider->isTrigger) continue;
-            if (b.max.x <= a.min.x || b.min.y >= a.max.y || a.min.y >= b.max.y) continue;
-            const bool aFirst = a.object->order() < b.object->order();
-            contacts.push_back(
-                {aFirst ? a.object->order() : b.object->order(), aFirst ? b.object->order() : a.object->order(),
-                 static_cast<std::uint32_t>(aFirst ? i : j), static_cast<std::uint32_t>(aFirst ? j : i)});
-        }
+        for (size_t j = i + 1; j < boxes.size() && boxes[j].min.x < a.max.x; ++j)
+            if (triggerContact(a, boxes[j])) add(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
     }
     std::sort(contacts.begin(), contacts.end(),
               [](const Contact& x, const Contact& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
@@ -142,6 +149,36 @@ void World::Index::collideParticles(ParticleSystem& system) {
 // that arithmetic keeps order, so a point inside a box falls in a cell the
 // box is listed in. Bounds that are not finite (or not numbers) make the
 // grid one list of every solid, tried in order.
+namespace {
+
+// Widens [lo, hi] to hold every box; false when a bound is not finite.
+template <class Box>
+bool boundsOf(const std::vector<Box>& boxes, Vec2& lo, Vec2& hi) {
+    bool finite = true;
+    for (const Box& s : boxes) {
+        finite = finite && std::isfinite(s.min.x) && std::isfinite(s.min.y) && std::isfinite(s.max.x) &&
+                 std::isfinite(s.max.y);
+        lo = {std::min(lo.x, s.min.x), std::min(lo.y, s.min.y)};
+        hi = {std::max(hi.x, s.max.x), std::max(hi.y, s.max.y)};
+    }
+    return finite;
+}
+
+}  // namespace
+
+// Calls f(cell, k) for every cell of the grid that solid k covers, in the
+// order of the solids, row by row.
+template <class F>
+void World::Index::forEachCellOfEachSolid(const F& f) const {
+    for (std::uint32_t k = 0; k < solids.size(); ++k) {
+        const Box& s = solids[k];
+        const int c0 = grid.columnOf(s.min.x), c1 = grid.columnOf(s.max.x);
+        const int r0 = grid.rowOf(s.min.y), r1 = grid.rowOf(s.max.y);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) f(grid.cellAt(r, c), k);
+    }
+}
+
 void World::Index::buildGrid() {
     grid.built = true;
     if (grid.solids == solids) return;  // the same boxes where they were: the same grid
@@ -150,13 +187,7 @@ void World::Index::buildGrid() {
     grid.cellStart.clear();
     Vec2 lo = solids.front().min;
     Vec2 hi = solids.front().max;
-    bool finite = true;
-    for (const Box& s : solids) {
-        finite = finite && std::isfinite(s.min.x) && std::isfinite(s.min.y) && std::isfinite(s.max.x) &&
-                 std::isfinite(s.max.y);
-        lo = {std::min(lo.x, s.min.x), std::min(lo.y, s.min.y)};
-        hi = {std::max(hi.x, s.max.x), std::max(hi.y, s.max.y)};
-    }
+    const bool finite = boundsOf(solids, lo, hi);
     const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<float>(solids.size()))), 1, kMaxGridSide);
     const Vec2 extent{hi.x - lo.x, hi.y - lo.y};
     grid.exact = finite && std::isfinite(extent.x) && std::isfinite(extent.y);
@@ -170,33 +201,18 @@ void World::Index::buildGrid() {
     grid.rows = extent.y > 0.0f ? side : 1;
     grid.cellsPerUnit = {extent.x > 0.0f ? static_cast<float>(grid.columns) / extent.x : 0.0f,
                          extent.y > 0.0f ? static_cast<float>(grid.rows) / extent.y : 0.0f};
-    const size_t cells = static_cast<size_t>(grid.columns * grid.rows);
+    const size_t cells = static_cast<size_t>(grid.columns) * static_cast<size_t>(grid.rows);
     grid.cellStart.assign(cells + 1, 0);
     // Count, then place: every cell's list in one array.
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1) {
-            std::uint32_t sum = 0;
-            for (size_t c = 0; c <= cells; ++c) {
-                const std::uint32_t n = grid.cellStart[c];
-                grid.cellStart[c] = sum;
-                sum += n;
-            }
-            grid.cellItems.resize(sum);
-        }
-        for (std::uint32_t k = 0; k < solids.size(); ++k) {
-            const Box& s = solids[k];
-            const int c0 = grid.columnOf(s.min.x), c1 = grid.columnOf(s.max.x);
-            const int r0 = grid.rowOf(s.min.y), r1 = grid.rowOf(s.max.y);
-            for (int r = r0; r <= r1; ++r)
-                for (int c = c0; c <= c1; ++c) {
-                    const auto cell = static_cast<size_t>(r * grid.columns + c);
-                    if (pass == 0)
-                        ++grid.cellStart[cell];
-                    else
-                        grid.cellItems[grid.cellStart[cell]++] = k;
-                }
-        }
+    forEachCellOfEachSolid([this](size_t cell, std::uint32_t) { ++grid.cellStart[cell]; });
+    std::uint32_t sum = 0;
+    for (size_t c = 0; c <= cells; ++c) {
+        const std::uint32_t n = grid.cellStart[c];
+        grid.cellStart[c] = sum;
+        sum += n;
     }
+    grid.cellItems.resize(sum);
+    forEachCellOfEachSolid([this](size_t cell, std::uint32_t k) { grid.cellItems[grid.cellStart[cell]++] = k; });
     // Placing moved every start to the next cell's; move them back.
     for (size_t c = cells; c > 0; --c) grid.cellStart[c] = grid.cellStart[c - 1];
     grid.cellStart[0] = 0;
@@ -211,7 +227,7 @@ void World::Index::reserveForScene() {
     contacts.reserve(pairs);
     previous.reserve(pairs);
     events.reserve(2 * pairs + 1024);
-    grid.cellStart.reserve(static_cast<size_t>(kMaxGridSide * kMaxGridSide + 1));
+    grid.cellStart.reserve(static_cast<size_t>(kMaxGridSide) * static_cast<size_t>(kMaxGridSide) + 1);
     grid.cellItems.reserve(8 * n);
     grid.solids.reserve(n);
 }

@@ -140,9 +140,7 @@ void ToolDrag::paint(const PaintRow& row) {
         if (gm.*row.first.flag) {
             stepOpacity(w.get(row.first.overlay), row.step);
             if (!twoSided) {
-                if (!row.lowered.empty()) stepOpacity(w.get(row.lowered), -row.step);
-                if (alphaOf(w, row.first.overlay) >= 1.0f && (row.lowered.empty() || alphaOf(w, row.lowered) <= 0.0f))
-                    finish(row);
+                paintOneSided(row);
                 return;
             }
             if (alphaOf(w, row.first.overlay) >= 1.0f) {
@@ -160,6 +158,14 @@ void ToolDrag::paint(const PaintRow& row) {
             if (alphaOf(w, row.second.overlay) >= 1.0f && alphaOf(w, row.first.overlay) >= 1.0f) finish(row);
         }
     }
+}
+
+// One side only: the lowered overlay (if any) fades as the painted one comes
+// up; done when the painted one is full and the lowered one gone.
+void ToolDrag::paintOneSided(const PaintRow& row) {
+    engine::World& w = world();
+    if (!row.lowered.empty()) stepOpacity(w.get(row.lowered), -row.step);
+    if (alphaOf(w, row.first.overlay) >= 1.0f && (row.lowered.empty() || alphaOf(w, row.lowered) <= 0.0f)) finish(row);
 }
 
 void ToolDrag::finish(const PaintRow& row) {

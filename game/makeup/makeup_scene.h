@@ -66,7 +66,7 @@ public:
     engine::Ref<engine::GameObject> lipCh1;
     engine::Ref<engine::GameObject> lipsticks;
     engine::Ref<engine::AudioSource> clicksnd;
-    std::vector<engine::Ref<engine::GameObject>> _Grid;
+    std::vector<engine::Ref<engine::GameObject>> _Grid;  // NOLINT(bugprone-reserved-identifier): the scene files' name
 
     // The seven category buttons: each opens its grid, once.
     void lensbtn();

@@ -63,13 +63,131 @@ float particleAlpha(float age, float lifetime) {
     return clamp01(left * 3.0f);
 }
 
+namespace {
+
+// A sprite's picture on its quad.
+DrawItem spriteItem(const engine::Camera& camera, const engine::Affine& m, engine::GameObject& o,
+                    const engine::SpriteRenderer& sprite) {
+    DrawItem item;
+    item.kind = DrawItem::Kind::Picture;
+    item.sprite = sprite.sprite;
+    item.color = clamped(sprite.color);
+    item.quad = quadOf(camera, m, sprite.size);
+    item.fullWidth = item.quad.width();
+    item.fullHeight = item.quad.height();
+    item.object = &o;
+    item.drawer = &sprite;
+    return item;
+}
+
+// A live particle as its picture (or a dot), faded by its age; its alpha is
+// 0 when it has faded out.
+DrawItem particleItem(const engine::Camera& camera, engine::GameObject& o, const engine::ParticleSystem& particles,
+                      const engine::Particle& p) {
+    DrawItem item;
+    item.kind = particles.sprite != nullptr ? DrawItem::Kind::Picture : DrawItem::Kind::Dot;
+    item.sprite = particles.sprite;
+    item.color = clamped(particles.color);
+    item.color.a *= particleAlpha(p.age, p.lifetime);
+    const engine::Vec2 c = camera.worldToScreenPoint(p.position);
+    const float s = particles.size * camera.pixelsPerUnit();
+    item.quad = {{c.x - 0.5f * s, c.y - 0.5f * s}, {s, 0.0f}, {0.0f, s}};
+    item.fullWidth = s;
+    item.fullHeight = s;
+    item.object = &o;
+    item.drawer = &particles;
+    return item;
+}
+
+// An image (a picture, or a solid without one) in `color`, cut to its fill.
+DrawItem imageItem(const engine::Camera& camera, const engine::Affine& m, engine::GameObject& o,
+                   const engine::Image& image, engine::Color color) {
+    DrawItem item;
+    item.kind = image.sprite != nullptr ? DrawItem::Kind::Picture : DrawItem::Kind::Solid;
+    item.sprite = image.sprite;
+    item.color = clamped(color);
+    item.quad = quadOf(camera, m, image.size);
+    item.fullWidth = item.quad.width();
+    item.fullHeight = item.quad.height();
+    item.object = &o;
+    item.drawer = &image;
+    if (image.filled) {
+        item.fill = image.fillAmount();
+        item.quad.ex = {item.quad.ex.x * item.fill, item.quad.ex.y * item.fill};
+    }
+    return item;
+}
+
+// A text in `color`, its font size from the pixels per local unit measured
+// upwards.
+DrawItem textItem(const engine::Camera& camera, const engine::Affine& m, engine::GameObject& o,
+                  const engine::Text& text, engine::Color color) {
+    DrawItem item;
+    item.kind = DrawItem::Kind::Text;
+    item.text = &text;
+    item.color = clamped(color);
+    item.quad = quadOf(camera, m, text.size);
+    const engine::Vec2 a = camera.worldToScreenPoint(m.apply({0.0f, 0.0f, 0.0f}));
+    const engine::Vec2 b = camera.worldToScreenPoint(m.apply({0.0f, 1.0f, 0.0f}));
+    item.fontPixels = text.fontSize * length(sub(b, a));
+    item.fullWidth = item.quad.width();
+    item.fullHeight = item.quad.height();
+    item.object = &o;
+    return item;
+}
+
+template <class Keep>
+void collectParticles(const engine::Camera& camera, engine::GameObject& o, const engine::ParticleSystem& particles,
+                      const Keep& keep) {
+    for (const engine::Particle& p : particles.particles()) {
+        if (!p.alive) continue;
+        const DrawItem item = particleItem(camera, o, particles, p);
+        if (item.color.a > 0.0f) keep(particles.sortingOrder, item);
+    }
+}
+
+// One object's items: its sprite and particles to `keep` for the world
+// pass, its image and text onto the canvas; `room` grows by what its
+// particle systems may hold.
+template <class Keep>
+void collect(const engine::Camera& camera, engine::GameObject& o, const Keep& keep, std::vector<DrawItem>& canvas,
+             std::size_t& room) {
+    const auto* sprite = o.find<engine::SpriteRenderer>();
+    const auto* image = o.find<engine::Image>();
+    const auto* text = o.find<engine::Text>();
+    const auto* particles = o.find<engine::ParticleSystem>();
+    if (sprite == nullptr && image == nullptr && text == nullptr && particles == nullptr) return;
+    // A button tints its image (or, without one, its text) by its state.
+    const auto* button = image != nullptr || text != nullptr ? o.find<engine::Button>() : nullptr;
+    const engine::Color tint = button != nullptr ? button->tint() : engine::Color{};
+    const engine::Affine m = o.transform().worldMatrix();
+
+    if (sprite != nullptr && sprite->enabled && sprite->sprite != nullptr && sprite->color.a > 0.0f)
+        keep(sprite->sortingOrder, spriteItem(camera, m, o, *sprite));
+    room += 2;
+    if (particles != nullptr) {
+        room += static_cast<std::size_t>(std::max(0, particles->maxParticles));
+        collectParticles(camera, o, *particles, keep);
+    }
+    if (image != nullptr && image->enabled) {
+        const engine::Color color = times(image->color, tint);
+        const DrawItem item = color.a > 0.0f ? imageItem(camera, m, o, *image, color) : DrawItem{};
+        if (color.a > 0.0f && item.fill > 0.0f) canvas.push_back(item);
+    }
+    if (text != nullptr && text->enabled && !text->text.empty()) {
+        const engine::Color color = image == nullptr ? times(text->color, tint) : text->color;
+        if (color.a > 0.0f) canvas.push_back(textItem(camera, m, o, *text, color));
+    }
+}
+
+}  // namespace
+
 void DrawListBuilder::build(const engine::World& world, DrawList& list) {
     list.clear();
     world_.clear();
     keys_.clear();
     canvas_.clear();
     const engine::Camera& camera = const_cast<engine::World&>(world).camera();
-    const float ppu = camera.pixelsPerUnit();
     const auto keep = [this](int sortingOrder, const DrawItem& item) {
         // The sorting order, shifted to be unsigned, above the arrival index.
         const auto order = static_cast<std::uint32_t>(static_cast<std::int64_t>(sortingOrder) - INT32_MIN);
@@ -81,84 +199,7 @@ void DrawListBuilder::build(const engine::World& world, DrawList& list) {
     // so that the buffers stop growing once a scene has been drawn.
     std::size_t room = 0;
     world.forEachObject([&](engine::GameObject& o) {
-        if (!o.activeInHierarchy() || o.destroyRequested()) return;
-        const auto* sprite = o.find<engine::SpriteRenderer>();
-        const auto* image = o.find<engine::Image>();
-        const auto* text = o.find<engine::Text>();
-        const auto* particles = o.find<engine::ParticleSystem>();
-        if (sprite == nullptr && image == nullptr && text == nullptr && particles == nullptr) return;
-        // A button tints its image (or, without one, its text) by its state.
-        const auto* button = image != nullptr || text != nullptr ? o.find<engine::Button>() : nullptr;
-        const engine::Color tint = button != nullptr ? button->tint() : engine::Color{};
-        const engine::Affine m = o.transform().worldMatrix();
-
-        if (sprite != nullptr && sprite->enabled && sprite->sprite != nullptr && sprite->color.a > 0.0f) {
-            DrawItem item;
-            item.kind = DrawItem::Kind::Picture;
-            item.sprite = sprite->sprite;
-            item.color = clamped(sprite->color);
-            item.quad = quadOf(camera, m, sprite->size);
-            item.fullWidth = item.quad.width();
-            item.fullHeight = item.quad.height();
-            item.object = &o;
-            item.drawer = sprite;
-            keep(sprite->sortingOrder, item);
-        }
-        room += 2;
-        if (particles != nullptr) {
-            room += static_cast<std::size_t>(std::max(0, particles->maxParticles));
-            for (const engine::Particle& p : particles->particles()) {
-                if (!p.alive) continue;
-                DrawItem item;
-                item.kind = particles->sprite != nullptr ? DrawItem::Kind::Picture : DrawItem::Kind::Dot;
-                item.sprite = particles->sprite;
-                item.color = clamped(particles->color);
-                item.color.a *= particleAlpha(p.age, p.lifetime);
-                if (item.color.a <= 0.0f) continue;
-                const engine::Vec2 c = camera.worldToScreenPoint(p.position);
-                const float s = particles->size * ppu;
-                item.quad = {{c.x - 0.5f * s, c.y - 0.5f * s}, {s, 0.0f}, {0.0f, s}};
-                item.fullWidth = s;
-                item.fullHeight = s;
-                item.object = &o;
-                item.drawer = particles;
-                keep(particles->sortingOrder, item);
-            }
-        }
-        const engine::Color imageColor = image != nullptr ? times(image->color, tint) : engine::Color{};
-        if (image != nullptr && image->enabled && imageColor.a > 0.0f) {
-            DrawItem item;
-            item.kind = image->sprite != nullptr ? DrawItem::Kind::Picture : DrawItem::Kind::Solid;
-            item.sprite = image->sprite;
-            item.color = clamped(imageColor);
-            item.quad = quadOf(camera, m, image->size);
-            item.fullWidth = item.quad.width();
-            item.fullHeight = item.quad.height();
-            item.object = &o;
-            item.drawer = image;
-            if (image->filled) {
-                item.fill = image->fillAmount();
-                item.quad.ex = {item.quad.ex.x * item.fill, item.quad.ex.y * item.fill};
-            }
-            if (item.fill > 0.0f) canvas_.push_back(item);
-        }
-        const engine::Color textColor =
-            text != nullptr ? (image == nullptr ? times(text->color, tint) : text->color) : engine::Color{};
-        if (text != nullptr && text->enabled && !text->text.empty() && textColor.a > 0.0f) {
-            DrawItem item;
-            item.kind = DrawItem::Kind::Text;
-            item.text = text;
-            item.color = clamped(textColor);
-            item.quad = quadOf(camera, m, text->size);
-            // Pixels per local unit, measured upwards, sets the font size.
-            const engine::Vec2 a = camera.worldToScreenPoint(m.apply({0.0f, 0.0f, 0.0f}));
-            const engine::Vec2 b = camera.worldToScreenPoint(m.apply({0.0f, 1.0f, 0.0f}));
-            item.fontPixels = text->fontSize * length(sub(b, a));
-            item.fullWidth = item.quad.width();
-            item.fullHeight = item.quad.height();
-            item.object = &o;
-            canvas_.push_back(item);
-        }
+        if (o.activeInHierarchy() && !o.destroyRequested()) collect(camera, o, keep, canvas_, room);
     });
 
     world_.reserve(room);

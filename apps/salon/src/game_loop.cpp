@@ -177,33 +177,9 @@ bool GameLoop::frame() {
     double now = 0.0;
     bool down = false;
     engine::Vec2 pointer{};
-    if (runner_) {
-        if (!runner_->beforeFrame()) {
-            over_ = true;
-            if (runner_->exitCode() != kExitOk) {
-                exitCode_ = runner_->exitCode();
-                error_ = runner_->error();
-            }
-            return false;
-        }
-        now = runner_->frameTime();
-        down = w.input().pointerDown();
-        pointer = w.input().pointerPosition();
-    } else {
-        if (options_.frames && framesRun_ >= *options_.frames) {
-            over_ = true;
-            return false;
-        }
-        if (hooks_.simulatedClock) {
-            now = engine::frameTime(framesRun_ + 1, kFps);
-        } else {
-            const double real = platform_.now();
-            if (framesRun_ == 0) clockStart_ = real;
-            now = real - clockStart_;
-        }
-        down = in.pointerDown;
-        pointer = in.pointer;
-        w.input().setBackKey(in.backHeld);
+    if (!frameClock(in, now, down, pointer)) {
+        over_ = true;
+        return false;
     }
     ads_.update(now);
     gate_.update(now);
@@ -245,14 +221,45 @@ bool GameLoop::frame() {
         over_ = true;
     }
 
-    if (!options_.fast) {
-        // At most 60 frames a second; after a stall, start counting afresh
-        // rather than rushing to catch up.
-        if (nextDeadline_ == 0.0 || frameStart - nextDeadline_ > kFrameSeconds) nextDeadline_ = frameStart;
-        nextDeadline_ += kFrameSeconds;
-        platform_.waitUntil(nextDeadline_);
-    }
+    if (!options_.fast) pace(frameStart);
     return !over_;
+}
+
+bool GameLoop::frameClock(const DeviceInput& in, double& now, bool& down, engine::Vec2& pointer) {
+    engine::World& w = world();
+    if (runner_) {
+        if (!runner_->beforeFrame()) {
+            if (runner_->exitCode() != kExitOk) {
+                exitCode_ = runner_->exitCode();
+                error_ = runner_->error();
+            }
+            return false;
+        }
+        now = runner_->frameTime();
+        down = w.input().pointerDown();
+        pointer = w.input().pointerPosition();
+        return true;
+    }
+    if (options_.frames && framesRun_ >= *options_.frames) return false;
+    if (hooks_.simulatedClock) {
+        now = engine::frameTime(framesRun_ + 1, kFps);
+    } else {
+        const double real = platform_.now();
+        if (framesRun_ == 0) clockStart_ = real;
+        now = real - clockStart_;
+    }
+    down = in.pointerDown;
+    pointer = in.pointer;
+    w.input().setBackKey(in.backHeld);
+    return true;
+}
+
+void GameLoop::pace(double frameStart) {
+    // At most 60 frames a second; after a stall, start counting afresh
+    // rather than rushing to catch up.
+    if (nextDeadline_ == 0.0 || frameStart - nextDeadline_ > kFrameSeconds) nextDeadline_ = frameStart;
+    nextDeadline_ += kFrameSeconds;
+    platform_.waitUntil(nextDeadline_);
 }
 
 const std::vector<OverlayShape>& GameLoop::overlayShapes() {

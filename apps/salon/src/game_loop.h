@@ -48,6 +48,7 @@ class World;
 namespace frontend {
 
 class Platform;
+struct DeviceInput;
 
 // Exit codes, the same as the headless driver's (common/command_line.h).
 inline constexpr int kExitOk = apps::exitCode(apps::ExitCode::Ok);
@@ -107,6 +108,11 @@ private:
     class Bridge;
     void fail(int code, std::string message);
     void drainNotices();
+    // This frame's time and pointer: the script's, or the clock's and the
+    // device's (with its back key); false when the run ends before it.
+    bool frameClock(const DeviceInput& in, double& now, bool& down, engine::Vec2& pointer);
+    // Waits for the frame's deadline: at most 60 frames a second.
+    void pace(double frameStart);
 
     Options options_;
     Platform& platform_;

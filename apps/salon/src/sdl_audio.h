@@ -51,7 +51,7 @@ public:
     void leaveOpenForExit();
 
     static constexpr int kChannels = 32;
-    static constexpr std::uintmax_t kBackgroundBytes = 256 * 1024;
+    static constexpr std::uintmax_t kBackgroundBytes = std::uintmax_t{256} * 1024;
 
 private:
     struct Voice {

@@ -41,8 +41,8 @@ bool opaque(SDL_Surface* surface) {
     if (f->Amask == 0) return true;
     if (f->BytesPerPixel != 4) return false;
     for (int y = 0; y < surface->h; ++y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                          static_cast<std::ptrdiff_t>(y) * surface->pitch);
         for (int x = 0; x < surface->w; ++x)
             if ((row[x] & f->Amask) != f->Amask) return false;
     }

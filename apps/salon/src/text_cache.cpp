@@ -89,7 +89,9 @@ bool TextCache::layout(const std::string& text, int pixels, int boxWidth, int bo
             const size_t stop = std::min(text.find(' ', at), end);
             std::string word = text.substr(at, stop - at);
             at = stop;
-            std::string longer = line.empty() ? word : line + ' ' + word;
+            std::string longer = line;
+            if (!longer.empty()) longer += ' ';
+            longer += word;
             if (width(longer) <= boxWidth) {
                 line = std::move(longer);
                 continue;

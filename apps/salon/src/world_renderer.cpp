@@ -30,7 +30,7 @@ SDL_Texture* makeDot(SDL_Renderer* renderer) {
     if (s == nullptr) return nullptr;
     SDL_LockSurface(s);
     for (int y = 0; y < n; ++y) {
-        auto* row = reinterpret_cast<Uint8*>(s->pixels) + y * s->pitch;
+        auto* row = reinterpret_cast<Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
         for (int x = 0; x < n; ++x) {
             const float side = static_cast<float>(n);
             const float dx = (static_cast<float>(x) + 0.5f) / side * 2.0f - 1.0f,

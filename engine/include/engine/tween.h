@@ -76,13 +76,13 @@ class TweenService {
 public:
     explicit TweenService(World& world);
 
-    TweenDone moveTo(GameObject& object, TweenTarget target, TweenOptions options = {});
-    TweenDone scaleTo(GameObject& object, TweenTarget target, TweenOptions options = {});
+    TweenDone moveTo(GameObject& object, TweenTarget target, const TweenOptions& options = {});
+    TweenDone scaleTo(GameObject& object, TweenTarget target, const TweenOptions& options = {});
     // Takes the shortest way per axis for angles in [0, 360).
-    TweenDone rotateTo(GameObject& object, TweenTarget target, TweenOptions options = {});
+    TweenDone rotateTo(GameObject& object, TweenTarget target, const TweenOptions& options = {});
     // Every frame: rotation = rotation at the start + a random offset of up to
     // +/- amount per axis, scaled by (1 - progress); back exactly at the end.
-    TweenDone shakeRotation(GameObject& object, Vec3 amount, TweenOptions options = {});
+    TweenDone shakeRotation(GameObject& object, Vec3 amount, const TweenOptions& options = {});
     // Freezes the tweens the object has now; later requests run.
     void pause(GameObject& object);
 

@@ -21,8 +21,9 @@ namespace game {
 template <class Picture>
 class GlowPulse : public engine::Behaviour {
 public:
-    engine::Sprite _GlowSecondEffect = nullptr;  // set in the scene
-    engine::Sprite _CurrentSprite = nullptr;     // captured at start
+    // The names the scene files use.
+    engine::Sprite _GlowSecondEffect = nullptr;  // NOLINT(bugprone-reserved-identifier): set in the scene
+    engine::Sprite _CurrentSprite = nullptr;     // NOLINT(bugprone-reserved-identifier): captured at start
 
     void start() override {
         _CurrentSprite = object().template get<Picture>().sprite;

@@ -149,6 +149,7 @@ private:
     void applyAll(std::span<const ToolEffect> effects);
     void place();
     void paint(const PaintRow& paint);
+    void paintOneSided(const PaintRow& paint);
     void finish(const PaintRow& paint);
 
     std::span<const ToolRow> rows_;
