@@ -52,6 +52,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
         if (options_.extraRegistration) options_.extraRegistration(registry_);
         engine::WorldOptions worldOptions;
         worldOptions.dataDirectory = dataDirectory_;
+        worldOptions.contentDirectory = options_.contentDirectory;
         worldOptions.seed = options_.seed;
         world_ = std::make_unique<engine::World>(worldOptions);
         world_->camera().setScreenSize(options_.screenWidth, options_.screenHeight);

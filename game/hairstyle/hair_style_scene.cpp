@@ -19,13 +19,13 @@ namespace game::hairstyle {
 
 namespace {
 
-// scene, early clip button from step, clip button stays, bare step number
-// logged, work1's two lines, numbered field names.
-const std::array<HairStyleMember, 4> kMembers{{
-    {1, std::nullopt, true, true, "moveeeess", "yahooooooooo", false},
-    {2, 35, false, false, "moveeeess2", "yahooooooooo2", true},
-    {3, std::nullopt, false, false, "moveeeess3", "yahooooooooo3", true},
-    {4, 29, false, false, "moveeeess4", "yahooooooooo4", true},
+// scene, steps, early clip button from step, clip button stays, bare step
+// number logged, work1's two lines, numbered field names.
+const std::array<HairStyleMember, kHairStyles> kMembers{{
+    {1, 23, std::nullopt, true, true, "moveeeess", "yahooooooooo", false},
+    {2, 35, 35, false, false, "moveeeess2", "yahooooooooo2", true},
+    {3, 30, std::nullopt, false, false, "moveeeess3", "yahooooooooo3", true},
+    {4, 29, 29, false, false, "moveeeess4", "yahooooooooo4", true},
 }};
 
 // Named objects every hairstyle scene has.
@@ -133,8 +133,7 @@ engine::BehaviourClass HairStyleSceneBase::describeAs(const char* typeName) {
     b.handler("clip_btn", static_cast<void (M::*)()>(&Base::clip_btn));
     b.handler("clip_btn1", static_cast<void (M::*)(int)>(&Base::clip_btn1));
     b.handler("next_btn", static_cast<void (M::*)()>(&Base::next_btn));
-    const int steps = stepTable(row.scene).steps();
-    for (int k = 1; k <= steps; ++k) b.sequence("sound" + std::to_string(k), [k](M& m) { return m.sound(k); });
+    for (int k = 1; k <= row.steps; ++k) b.sequence("sound" + std::to_string(k), [k](M& m) { return m.sound(k); });
     b.sequence("work1", [](M& m) { return m.work1(); });
     b.sequence("movefunc", [](M& m) { return m.movefunc(); });
     return describeLeaves(b, Member::kFlow).build();
@@ -159,9 +158,11 @@ const engine::BehaviourClass& HairStyleScene4::describe() {
 
 // --- the scene -----------------------------------------------------------------
 
-int HairStyleSceneBase::steps() const { return stepTable(member_->scene).steps(); }
-
 void HairStyleSceneBase::awake() {
+    const LoadedStepTables& loaded = loadedStepTables(world());
+    tables_ = loaded.tables ? &*loaded.tables : nullptr;
+    if (tables_ == nullptr)
+        log().error(std::string(behaviourClass()->typeName) + ": " + loaded.error + "; no step can be played");
     int combs = 0;
     for (const engine::Ref<engine::GameObject>& guide : arrows) {
         engine::GameObject* g = guide.get();
@@ -194,7 +195,8 @@ void HairStyleSceneBase::dot1fun() {
     log().info("Aa" + step);
     if (member_->earlyClipAt && arrow_count >= *member_->earlyClipAt) clipbtns->setActive(true);
 
-    const StepTable& table = stepTable(member_->scene);
+    if (tables_ == nullptr) return;  // no step file: only the counters move
+    const StepTable& table = tables_->table(member_->scene);
     const StepRow* row = table.row(arrow_count);
     if (row == nullptr) return;  // past the last step: only the counters move
     log().info(table.label(arrow_count));
@@ -219,7 +221,8 @@ engine::Sequence HairStyleSceneBase::sound(int step) {
     co_await engine::seconds(2);
     engine::World& w = world();
     playSound(w, kSparkleSound);
-    playSound(w, stepSound(step, steps()));
+    if (tables_ == nullptr) throw engine::ContentError("no step file: no step sound");
+    playSound(w, tables_->sound(step, steps()));
     if (step == steps()) w.get(kSparkleParticles).get<engine::ParticleSystem>().play();
 }
 

@@ -3,7 +3,8 @@
 // The four guided hairstyle scenes' scripts (their comb drags and guide-dot
 // sensors are in comb.h).
 //
-// A hairstyle is a fixed list of steps (step_tables.h). Each
+// A hairstyle is a fixed list of steps (step_tables.h, read from the
+// content's step file). Each
 // step shows one step guide: an arrow, three guide dots and a comb. The
 // child drags the comb along the arrow (Draghairstyle<N>); every dot it
 // touches lights up and is counted once, and the third one (dot<N>collider)
@@ -32,12 +33,14 @@
 #include "engine/tween.h"
 #include "game/game_manager.h"
 #include "game/scene_flow.h"
+#include "hairstyle/step_tables.h"
 
 namespace game::hairstyle {
 
 // What tells the four hairstyle scenes apart.
 struct HairStyleMember {
     int scene = 1;                   // 1 to 4: its step table and object names
+    int steps = 0;                   // its number of steps (its step table holds one row each)
     std::optional<int> earlyClipAt;  // dot1fun shows the clip button from this step on
     bool clipButtonStays = false;    // clip_btn logs "btnchk" instead of disabling the button
     bool logsBareStep = false;       // dot1fun logs the bare step number before "Aa<step>"
@@ -64,7 +67,7 @@ public:
     engine::Ref<engine::AudioSource> clicksnd;
 
     const HairStyleMember& member() const { return *member_; }
-    int steps() const;
+    int steps() const { return member_->steps; }
     int hairCount() const { return hair_count_; }
 
     // Begins the next step (the third guide dot of a stroke).
@@ -84,8 +87,10 @@ public:
     engine::Sequence afterMotion(engine::TweenDone motion);
     engine::Sequence movefunc();
 
-    // Subscribes dot1fun to the guide-dot sensors of this scene's combs (one
-    // a step guide, a child of it).
+    // Finds this scene's step table (one error line when the step file
+    // cannot be used: the steps then move only the counters) and subscribes
+    // dot1fun to the guide-dot sensors of this scene's combs (one a step
+    // guide, a child of it).
     void awake() override;
 
 protected:
@@ -102,7 +107,8 @@ private:
     std::string fieldName(std::string_view base) const;
 
     const HairStyleMember* member_;
-    int hair_count_ = 1;  // the hair stage; always arrow_count + 1
+    const StepTables* tables_ = nullptr;  // the world's, for as long as it lives; null: no step file
+    int hair_count_ = 1;                  // the hair stage; always arrow_count + 1
 };
 
 template <class Derived, int Scene>

@@ -36,6 +36,7 @@ FixtureContent::FixtureContent() {
     // Scene files are copied: the loader refuses one that is a link out of
     // the content (the directories of sprites and sounds may be links).
     fs::create_directory(dir_.path() / "scenes");
+    fs::copy(game / "hairstyles", dir_.path() / "hairstyles");
     for (const auto& entry : fs::directory_iterator(game / "scenes"))
         fs::copy_file(entry.path(), dir_.path() / "scenes" / entry.path().filename());
     for (const auto& entry : fs::directory_iterator(fs::path(SALON_GAME_FIXTURES) / "scenes"))

@@ -1,7 +1,7 @@
 #pragma once
 
 // A content directory for the tests that need scenes the game does not have
-// (yet): the game's sprites, sounds and scenes, plus the scene files of
+// (yet): the game's sprites, sounds, scenes and hairstyle step file, plus the scene files of
 // game/tests/fixtures/scenes (a fixture of the same name as a game scene
 // stands in for it), plus scenes written by a test. The scene files are
 // copies (the directories of sprites and sounds are links). Removed with the

@@ -29,8 +29,9 @@
 namespace engine {
 
 struct WorldOptions {
-    std::filesystem::path dataDirectory;  // the store's directory; empty = in memory
-    std::uint64_t seed = 1;               // seeds every random source
+    std::filesystem::path dataDirectory;       // the store's directory; empty = in memory
+    std::uint64_t seed = 1;                    // seeds every random source
+    std::filesystem::path contentDirectory{};  // the scenes' and the game's data files (the hosts set it)
 };
 
 // The running game: the loaded scene and the kept-alive objects, the clock,
@@ -104,6 +105,9 @@ public:
     AssetTable& assets() { return assets_; }
     Random& random() { return random_; }
     AppServices& app() { return app_; }
+    // Where the content is (WorldOptions::contentDirectory): a data file the
+    // game reads besides its scenes lies there.
+    const std::filesystem::path& contentDirectory() const { return options_.contentDirectory; }
     // One object of type S that a layer beside the engine keeps in this
     // world (the ads library's networks), made on first use and freed with
     // the world. The engine knows nothing of what it holds.
