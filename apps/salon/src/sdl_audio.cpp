@@ -53,6 +53,7 @@ void SdlAudio::freeChunks() {
 void SdlAudio::release() {
     finishLoads(true);
     waiting_.clear();
+    later_.clear();
     if (!open_) return;
     Mix_HaltChannel(-1);
     for (Voice& v : voices_) v = Voice{};
@@ -111,11 +112,13 @@ void SdlAudio::play(const engine::GameObject& owner, const engine::SoundAsset& c
     if (!open_) return;
     stop(owner);  // playing again restarts
     finishLoads(false);
-    if (background_ && chunks_.find(&clip) == chunks_.end()) {
+    if (chunks_.find(&clip) == chunks_.end()) {
         std::error_code ec;
         const auto bytes = std::filesystem::file_size(clip.path, ec);
-        if (loading_.count(&clip) != 0 || (!ec && bytes > kBackgroundBytes)) {
-            if (loading_.count(&clip) == 0) {
+        const bool asked = loading_.count(&clip) != 0 ||
+                           std::any_of(later_.begin(), later_.end(), [&](const Later& l) { return l.clip == &clip; });
+        if (asked || (!ec && bytes > kBackgroundBytes)) {
+            if (!asked && background_) {
                 auto l = std::make_unique<Loading>();
                 Loading* raw = l.get();
                 const std::string path = clip.path.string();
@@ -126,6 +129,8 @@ void SdlAudio::play(const engine::GameObject& owner, const engine::SoundAsset& c
                     SDL_TLSCleanup();  // SDL's error text of this thread, which is not SDL's own
                 });
                 loading_.emplace(&clip, std::move(l));
+            } else if (!asked) {
+                later_.push_back({&clip, updates_});
             }
             waiting_.push_back({&owner, owner.lifetime(), &clip, loop, volume});
             return;
@@ -156,6 +161,14 @@ bool SdlAudio::playing(const engine::GameObject& owner) const {
 void SdlAudio::update() {
     if (!open_) return;
     if (!loading_.empty()) finishLoads(false);
+    // A clip asked for in a frame is loaded in the next frame's update:
+    // after the frame that asked for it has been shown.
+    ++updates_;
+    std::erase_if(later_, [&](const Later& l) {
+        if (l.asked + 2 > updates_) return false;
+        chunk(*l.clip);
+        return true;
+    });
     // Plays whose clip has come in start now, unless their object has gone.
     for (size_t i = 0; i < waiting_.size();) {
         const Waiting w = waiting_[i];

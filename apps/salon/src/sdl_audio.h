@@ -30,8 +30,10 @@ class NoticeBoard;
 
 class SdlAudio : public AudioOutput {
 public:
-    // `background`: long clips load on a worker thread (else at once, as
-    // short ones do).
+    // `background`: long clips load on a worker thread. Without it (no
+    // threads: the browser) a long clip asked for in one frame is loaded in
+    // the next frame's update(), once the frame that asked has been shown,
+    // so that the music of a scene's start does not hold up its first frame.
     explicit SdlAudio(NoticeBoard& notices, bool background = true);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
@@ -87,6 +89,14 @@ private:
     std::unordered_map<const engine::SoundAsset*, Mix_Chunk*> chunks_;
     std::unordered_map<const engine::SoundAsset*, std::unique_ptr<Loading>> loading_;
     std::vector<Waiting> waiting_;
+    // Without a background thread: long clips to load in a later update(),
+    // with the count of updates when each was asked for.
+    struct Later {
+        const engine::SoundAsset* clip = nullptr;
+        std::uint64_t asked = 0;
+    };
+    std::vector<Later> later_;
+    std::uint64_t updates_ = 0;
     std::vector<Voice> voices_;
 };
 

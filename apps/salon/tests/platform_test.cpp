@@ -170,6 +170,37 @@ TEST(Sound, ALongClipLoadsInTheBackgroundAndPlaysWhenLoaded) {
     SDL_Quit();
 }
 
+TEST(Sound, WithoutAWorkerALongClipLoadsInTheFrameAfterTheOneThatAskedForIt) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
+    TempDir dir;
+    writeWav(dir.path() / "music.wav", 8.0);  // 350 KB
+    {
+        frontend::NoticeBoard notices;
+        frontend::SdlAudio audio(notices, false);
+        ASSERT_TRUE(audio.available());
+        engine::World w;
+        engine::GameObject& music = w.createObject("music");
+        engine::GameObject& again = w.createObject("again");
+        engine::GameObject& click = w.createObject("click");
+        const engine::SoundAsset clip{"music.wav", dir.path() / "music.wav", 8.0};
+        const engine::SoundAsset beep{"beep.wav", fixtureContent() / "sounds" / "beep.wav", 0.25};
+        audio.play(music, clip, true, 0.6f);
+        EXPECT_TRUE(audio.playing(music)) << "asked for, it counts as playing while it waits";
+        audio.play(click, beep, true, 1.0f);
+        EXPECT_EQ(channelsPlaying(), 1) << "a short clip plays at once";
+        audio.update();  // the end of the frame that asked: it is shown without waiting for the load
+        EXPECT_EQ(channelsPlaying(), 1);
+        audio.play(again, clip, false, 1.0f);  // asked for again while it waits: one load
+        audio.update();                        // the next frame
+        EXPECT_EQ(channelsPlaying(), 3);
+        EXPECT_TRUE(audio.playing(music));
+        EXPECT_TRUE(audio.playing(again));
+        EXPECT_TRUE(notices.take().empty());
+    }
+    SDL_Quit();
+}
+
 TEST(Sound, AtTheProcessEndTheSoundStopsAtOnceWithoutClosingTheDevice) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
