@@ -8,8 +8,8 @@ pixel ratio 3, touch), on build/web served compressed from this machine:
   local server sends it; and what the service worker then keeps);
 - the time from opening the page to the title's first frame;
 - the main thread's work per steady frame (a game frame and its drawing) in
-  the title, the spa while the water bottle is dragged, and the dress-up with
-  its dress grid open;
+  the title, the spa's shower (the spa played by touch from its driver
+  script) and the dress-up with its dress grid open;
 - memory: the game's WebAssembly memory and the page's JavaScript heap.
 A benchmark, not a test: it prints what it measured and asserts nothing."""
 import os
@@ -19,9 +19,12 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../tests"))
 import cdp  # noqa: E402
-from browser_test import Page, segment  # noqa: E402
+from browser_test import Page, Player  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "../../.."))
+SPA = "game/tests/scripts/spa.txt"
+SHOWER = "# 4 shower: it opens 3 s later. Its particles spray down and to the left from"
+CONDITIONER = "# 5 conditioner: one frame on the hair starts its sequence; 5 s later it is"
 
 
 def frame_work(b, seconds):
@@ -108,16 +111,15 @@ def main():
         page.tap("spa_btn")
         page.wait_scene("SpaScene")
         time.sleep(2.5)
-        bottle = page.point("waterbotle")
-        marks = [page.point(f"drp{k}") for k in range(1, 19)]
-        path = [bottle]
-        for m in marks:
-            path += segment(path[-1], m, 8)
+        # The spa played by touch from its driver script, up to the shower; the shower's 25 s measured.
+        player = Player(page)
+        player.play(SPA, until_line=SHOWER)
         b.evaluate("Module._salon_frame_work_reset()")
-        b.drag(path, 0.03)
+        player.play(SPA, from_line=SHOWER, until_line=CONDITIONER)
         w = b.evaluate("(() => { const p = Module._salon_frame_work() >> 2; const h = Module.HEAPF32;"
                        " return [h[p], h[p + 1], h[p + 2], h[p + 3]]; })()")
-        show("spa, the bottle dragged", w)
+        show("spa, the shower (its last 240 frames)", w)
+        mem_spa = b.evaluate("Module.HEAP8.length")
 
         b.evaluate("history.back()")
         page.wait_scene("SelectionScene", timeout=60)
@@ -129,8 +131,8 @@ def main():
         time.sleep(1.5)
         show("dress-up, the dress grid open", frame_work(b, 4.0))
         mem2 = b.evaluate("[Module.HEAP8.length, performance.memory ? performance.memory.usedJSHeapSize : 0]")
-        print(f"memory: WebAssembly {mem[0] / 2**20:.0f} MiB at the title, {mem2[0] / 2**20:.0f} MiB after the "
-              f"dress-up; JavaScript heap {mem2[1] / 2**20:.1f} MiB")
+        print(f"memory: WebAssembly {mem[0] / 2**20:.0f} MiB at the title, {mem_spa / 2**20:.0f} MiB after the spa's "
+              f"shower, {mem2[0] / 2**20:.0f} MiB after the dress-up; JavaScript heap {mem2[1] / 2**20:.1f} MiB")
     finally:
         b.close()
         server.terminate()

@@ -154,10 +154,15 @@ class Player:
         # The real clock of a loaded machine runs behind the game's frames: a limit to spare.
         self.b.wait_for(found, 2 * limit + 10, f"{ev} {text}")
 
-    def play(self, file, until_line=None):
-        """Plays the script `file` (relative to the repository), up to the line `until_line` if given."""
+    def play(self, file, until_line=None, from_line=None):
+        """Plays the script `file` (relative to the repository), from the line `from_line` and up to the
+        line `until_line` if given."""
+        started = from_line is None
         for raw in open(os.path.join(ROOT, file)):
             line = raw.strip()
+            started = started or line == from_line
+            if not started:
+                continue
             if until_line is not None and line == until_line:
                 return
             if not line or line.startswith("#"):
