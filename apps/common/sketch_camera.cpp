@@ -56,9 +56,10 @@ bool sketchScene(const engine::World& world, engine::Picture& picture, std::stri
         error = "the view has no size";
         return false;
     }
+    const engine::PhotoAlbum& album = engine::photoAlbum(w);
     std::vector<Shape> shapes;
     world.forEachObject([&](const engine::GameObject& o) {
-        if (!o.activeInHierarchy()) return;
+        if (!o.activeInHierarchy() || album.leavesOut(o)) return;
         const auto* sprite = o.find<engine::SpriteRenderer>();
         if (sprite == nullptr || !sprite->enabled || sprite->sprite == nullptr || sprite->color.a <= 0.01f) return;
         float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "engine/log.h"
+#include "engine/object.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -338,6 +339,13 @@ std::vector<Photo> PhotoAlbum::photos() const {
         if (toldBroken_.insert(photo.file).second) error("photo: " + photo.path.string() + " is skipped: " + problem);
     }
     return out;
+}
+
+bool PhotoAlbum::leavesOut(const GameObject& object) const {
+    if (leftOut_.empty()) return false;
+    for (const GameObject* o = &object; o != nullptr; o = o->parent())
+        if (leftOut_.find(o->name()) != leftOut_.end()) return true;
+    return false;
 }
 
 bool PhotoAlbum::offer(const Photo& photo) {

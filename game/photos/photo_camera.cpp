@@ -21,6 +21,8 @@ const engine::BehaviourClass& PhotoCamera::describe() {
 }
 
 void PhotoCamera::awake() {
+    // The caption is the grown-up's, no part of the girl and her look.
+    engine::photoAlbum(world()).leaveOut("caption");
     if (!after) return;
     if (auto* tool = after->findBehaviour<ToolDrag>())
         connect(tool->FinishedEvent, *this, &PhotoCamera::show);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/components.h"
+#include "engine/photo_album.h"
 #include "engine/world.h"
 #include "notices.h"
 
@@ -72,7 +73,11 @@ WorldRenderer::~WorldRenderer() {
 void WorldRenderer::draw(const engine::World& world, std::span<const OverlayShape> overlay, bool sceneOnly) {
     builder_.build(world, list_);
     if (sceneOnly) {
+        // A picture: the world pass without what the album leaves out (the caption).
         list_.items.resize(list_.worldItems);
+        const engine::PhotoAlbum& album = engine::photoAlbum(const_cast<engine::World&>(world));
+        std::erase_if(list_.items,
+                      [&](const DrawItem& item) { return item.object != nullptr && album.leavesOut(*item.object); });
         overlay = {};
     }
     requests_.clear();

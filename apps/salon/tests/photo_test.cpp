@@ -5,7 +5,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "common/targets.h"
 #include "engine/photo_album.h"
+#include "engine/world.h"
 #include "support.h"
 
 using namespace testing_support;
@@ -68,6 +70,33 @@ TEST(WindowCamera, APictureIsTheSceneWithoutItsCanvas) {
     h.frames(1);
     h.capture();
     EXPECT_TRUE(near(h.at(button, buttonY), kGrey, 8)) << show(h.at(button, buttonY));
+}
+
+// The dress-up's camera is there from the start, while the caption ribbon
+// slides through: a picture then is the girl and her look without the
+// ribbon, the same as one taken once the ribbon has gone, though the window
+// shows it.
+TEST(WindowCamera, ThePictureLeavesTheCaptionOut) {
+    Harness h(gameScene("DressupScene", 400, 600));
+    ASSERT_TRUE(h.ok());
+    h.frames(150);  // the ribbon slid in at 1 s, out from 4 s
+    const engine::GameObject* ribbon = h.world().find("text");
+    ASSERT_NE(ribbon, nullptr);
+    const engine::Vec2 at = apps::screenCentre(h.world(), *ribbon);
+    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y) + 12;  // the ribbon below its words
+    h.capture();
+    const Rgb shown = h.at(x, y);
+    engine::PhotoAlbum& album = engine::photoAlbum(h.world());
+    const std::optional<engine::Photo> early = album.take(h.world());
+    h.frames(240);  // gone by 6.5 s
+    const std::optional<engine::Photo> late = album.take(h.world());
+    ASSERT_TRUE(early && late);
+    const Decoded first = decode(testkit::readFile(early->path)), second = decode(testkit::readFile(late->path));
+    ASSERT_EQ(first.width, 400);
+    ASSERT_EQ(second.width, 400);
+    EXPECT_TRUE(near(first.at(x, y), second.at(x, y), 8))
+        << "the ribbon in the picture: " << show(first.at(x, y)) << " where later " << show(second.at(x, y));
+    EXPECT_FALSE(near(shown, first.at(x, y), 8)) << "the window shows the ribbon there: " << show(shown);
 }
 
 // The desktop hands nothing out (the pictures are plain files): a long

@@ -34,6 +34,7 @@
 
 namespace engine {
 
+class GameObject;
 class Log;
 class World;
 
@@ -92,6 +93,12 @@ public:
     // has no way to (the log says where the file is).
     bool offer(const Photo& photo);
 
+    // Objects a picture leaves out, with everything under them, by name:
+    // what a scene shows for the grown-up and is no part of the look (the
+    // caption). The cameras ask leavesOut for each object they draw.
+    void leaveOut(std::string name) { leftOut_.insert(std::move(name)); }
+    bool leavesOut(const GameObject& object) const;
+
     // Where the storage lasts only as long as this visit (a browser that
     // refuses the page its storage): each picture kept says in the log that
     // it could not be kept beyond it.
@@ -124,6 +131,7 @@ private:
     std::function<void(const std::filesystem::path&)> beforeNaming_;
     bool thisVisitOnly_ = false;
     std::uint64_t writeCount_ = 0;
+    std::set<std::string, std::less<>> leftOut_;
     mutable std::set<std::string> toldBroken_;  // each broken file is said once
 };
 
