@@ -370,31 +370,23 @@ void SpriteCache::rasterise(std::span<Job> jobs) {
     });
 }
 
-void SpriteCache::rasteriseAll(std::span<Job> jobs) {
-    if (threads_ <= 1) {
-        for (Job& j : jobs) {
-            if (j.fromDisk) continue;
-            try {
-                j.surface = whole(j, j.error);
-            } catch (const std::bad_alloc&) {
-                j.error = "out of memory";
-            }
+bool SpriteCache::banded(const Job& j) {
+    return j.source->svg && j.source->size.cuttable && !j.stretched &&
+           static_cast<long long>(j.layout.width) * j.layout.height >= kBandPixels;
+}
+
+void SpriteCache::rasteriseInTurn(std::span<Job> jobs) {
+    for (Job& j : jobs) {
+        if (j.fromDisk) continue;
+        try {
+            j.surface = whole(j, j.error);
+        } catch (const std::bad_alloc&) {
+            j.error = "out of memory";
         }
-        return;
     }
-    // Tasks: whole pictures, and the bands of large ones, biggest first.
-    struct Task {
-        std::size_t job;
-        int start = 0;
-        int length = 0;  // 0: the whole picture
-        long long cost = 0;
-        std::string error;
-        bool mismatch = false;
-    };
-    const auto banded = [](const Job& j) {
-        return j.source->svg && j.source->size.cuttable && !j.stretched &&
-               static_cast<long long>(j.layout.width) * j.layout.height >= kBandPixels;
-    };
+}
+
+void SpriteCache::probeCuts(std::span<Job> jobs) const {
     // A picture is cut only where the SVG library sizes it as its <svg> tag
     // says (a nested <svg> may say otherwise): asked once of each.
     std::vector<Source*> probes;
@@ -405,6 +397,10 @@ void SpriteCache::rasteriseAll(std::span<Job> jobs) {
     runJobs(probes.size(), threads_, [&](std::size_t p) {
         probes[p]->cut = libraryAgrees(probes[p]->bytes, probes[p]->size) ? Source::Cut::Yes : Source::Cut::No;
     });
+}
+
+std::vector<SpriteCache::Task> SpriteCache::tasksFor(std::span<Job> jobs) const {
+    // Tasks: whole pictures, and the bands of large ones, biggest first.
     std::vector<Task> tasks;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         Job& j = jobs[i];
@@ -429,6 +425,10 @@ void SpriteCache::rasteriseAll(std::span<Job> jobs) {
         }
     }
     std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.cost > b.cost; });
+    return tasks;
+}
+
+void SpriteCache::runTasks(std::span<Job> jobs, std::span<Task> tasks) const {
     runJobs(tasks.size(), threads_, [&](std::size_t t) {
         Task& task = tasks[t];
         Job& j = jobs[task.job];
@@ -444,6 +444,9 @@ void SpriteCache::rasteriseAll(std::span<Job> jobs) {
             task.error = "out of memory";
         }
     });
+}
+
+void SpriteCache::redrawMismatched(std::span<Job> jobs, std::span<const Task> tasks) const {
     // A picture whose pieces the SVG library laid out otherwise than its own
     // size says is rasterised again whole, at the size the library gives it.
     std::vector<std::size_t> whole;
@@ -467,6 +470,17 @@ void SpriteCache::rasteriseAll(std::span<Job> jobs) {
             j.error = "out of memory";
         }
     });
+}
+
+void SpriteCache::rasteriseAll(std::span<Job> jobs) {
+    if (threads_ <= 1) {
+        rasteriseInTurn(jobs);
+        return;
+    }
+    probeCuts(jobs);
+    std::vector<Task> tasks = tasksFor(jobs);
+    runTasks(jobs, tasks);
+    redrawMismatched(jobs, tasks);
 }
 
 SpriteCache::Entry* SpriteCache::upload(Job& j) {

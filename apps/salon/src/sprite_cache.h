@@ -202,7 +202,26 @@ private:
     static SDL_Surface* whole(const Job& job, std::string& error);
     void prepareJobs(std::span<const Request> requests);
     void rasterise(std::span<Job> jobs);
+    // One piece of work on the worker threads: a whole picture, or a band
+    // of a large one.
+    struct Task {
+        std::size_t job;
+        int start = 0;
+        int length = 0;  // 0: the whole picture
+        long long cost = 0;
+        std::string error;
+        bool mismatch = false;
+    };
+    // Rasterises every job not read from disk: on one thread in turn, or
+    // spread over the workers with large pictures cut into bands.
     void rasteriseAll(std::span<Job> jobs);
+    // Whether a job's picture is large enough to be cut into bands.
+    static bool banded(const Job& job);
+    void rasteriseInTurn(std::span<Job> jobs);
+    void probeCuts(std::span<Job> jobs) const;
+    std::vector<Task> tasksFor(std::span<Job> jobs) const;
+    void runTasks(std::span<Job> jobs, std::span<Task> tasks) const;
+    void redrawMismatched(std::span<Job> jobs, std::span<const Task> tasks) const;
     Entry* upload(Job& job);
     SDL_Texture* forTint(Entry& entry, SDL_Color mod);
     // The copy with `mod` baked in once it has held, or nullptr.
