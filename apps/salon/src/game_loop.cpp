@@ -87,6 +87,37 @@ void GameLoop::drainNotices() {
     }
 }
 
+void GameLoop::attachCamera(engine::World& w) {
+    // The album's camera draws the scene as the window shows it, without its
+    // buttons and what lies over it; a picture a grown-up asks for goes
+    // through the gate first (where the platform hands pictures out at all).
+    engine::PhotoAlbum& album = engine::photoAlbum(w);
+    album.setCamera(
+        [this](engine::Picture& picture, std::string& err) { return platform_.takePicture(world(), picture, err); });
+    if (platform_.offersPictures())
+        album.setOffer([this](const engine::Photo& photo) {
+            const std::string what = kPictureOffer + photo.path.string();
+            if (options_.gate)
+                gate_.ask(what);
+            else
+                platform_.offerPicture(photo.path);
+        });
+}
+
+void GameLoop::attachScript(engine::World& w, apps::Script&& script) {
+    apps::RunnerOptions ro;
+    ro.fps = kFps;
+    ro.framesAfterScript = options_.frames.value_or(0);
+    ro.extraCommand = [this](const apps::Command& c) -> std::string {
+        if (c.word == "close-ad")
+            return ads_.tapCloseButton() ? std::string() : "close-ad: no advert with a close button is shown";
+        if (c.word != "shot") return "unknown command \"" + engine::shortText(c.word) + "\"";
+        std::string err;
+        return screenshot(c.text, err) ? std::string() : err;
+    };
+    runner_ = std::make_unique<apps::ScriptRunner>(w, std::move(script), nullptr, ro);
+}
+
 bool GameLoop::start() {
     if (started_) return !over_;
     started_ = true;
@@ -124,34 +155,8 @@ bool GameLoop::start() {
     w.addObserver(bridge_.get());
     if (engine::TestAdNetworks* ads = session_->testAds()) ads->setScreen(&ads_);
 
-    // The album's camera draws the scene as the window shows it, without its
-    // buttons and what lies over it; a picture a grown-up asks for goes
-    // through the gate first (where the platform hands pictures out at all).
-    engine::PhotoAlbum& album = engine::photoAlbum(w);
-    album.setCamera(
-        [this](engine::Picture& picture, std::string& err) { return platform_.takePicture(world(), picture, err); });
-    if (platform_.offersPictures())
-        album.setOffer([this](const engine::Photo& photo) {
-            const std::string what = kPictureOffer + photo.path.string();
-            if (options_.gate)
-                gate_.ask(what);
-            else
-                platform_.offerPicture(photo.path);
-        });
-
-    if (!options_.script.empty()) {
-        apps::RunnerOptions ro;
-        ro.fps = kFps;
-        ro.framesAfterScript = options_.frames.value_or(0);
-        ro.extraCommand = [this](const apps::Command& c) -> std::string {
-            if (c.word == "close-ad")
-                return ads_.tapCloseButton() ? std::string() : "close-ad: no advert with a close button is shown";
-            if (c.word != "shot") return "unknown command \"" + engine::shortText(c.word) + "\"";
-            std::string err;
-            return screenshot(c.text, err) ? std::string() : err;
-        };
-        runner_ = std::make_unique<apps::ScriptRunner>(w, std::move(script), nullptr, ro);
-    }
+    attachCamera(w);
+    if (!options_.script.empty()) attachScript(w, std::move(script));
     drainNotices();
     if (!session_->start(options_.scene)) {
         fail(kExitSceneFailed, "the scene \"" + options_.scene + "\" could not be loaded");

@@ -36,6 +36,7 @@
 
 namespace apps {
 class ScriptRunner;
+struct Script;
 class Session;
 }  // namespace apps
 
@@ -105,6 +106,10 @@ public:
     bool screenshot(const std::filesystem::path& file, std::string& error);
 
 private:
+    // The album's camera and the grown-up's way to a picture.
+    void attachCamera(engine::World& w);
+    // The script that drives this run, with the window's own commands.
+    void attachScript(engine::World& w, apps::Script&& script);
     class Bridge;
     void fail(int code, std::string message);
     void drainNotices();
