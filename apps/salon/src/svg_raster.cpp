@@ -273,6 +273,32 @@ Piece rasterisePiece(const std::string& svg, const SvgSize& size, const SvgLayou
     return Piece::Done;
 }
 
+namespace {
+
+// SDL keeps one pixel format a kind, shared by every surface of that kind
+// and counted: the first surface of a kind makes it, the last one freed frees
+// it. The count is kept under SDL's own spin lock, which a thread checker
+// cannot see, so a format made on one worker and freed on another looks like
+// a race. Holding the kinds the rasteriser's surfaces use (the SVG library's
+// RGBA and our ARGB) for the whole run, taken on the thread that starts the
+// workers, means no worker ever makes or frees one (and none is made again
+// for every picture).
+void holdSharedPixelFormats() {
+    struct Held {
+        SDL_PixelFormat* formats[2] = {SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888),
+                                       SDL_AllocFormat(SDL_PIXELFORMAT_RGBA32)};
+        Held() = default;
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        ~Held() {
+            for (SDL_PixelFormat* f : formats) SDL_FreeFormat(f);  // (null is ignored)
+        }
+    };
+    static const Held held;
+}
+
+}  // namespace
+
 void runJobs(std::size_t count, int threads, const std::function<void(std::size_t)>& job) {
     if (count == 0) return;  // (and the helpers' count below would wrap)
     std::atomic<std::size_t> next{0};
@@ -280,6 +306,7 @@ void runJobs(std::size_t count, int threads, const std::function<void(std::size_
         for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) job(i);
     };
     const std::size_t helpers = std::min<std::size_t>(count, static_cast<std::size_t>(std::max(1, threads))) - 1;
+    if (helpers > 0) holdSharedPixelFormats();
     std::vector<std::thread> pool;
     pool.reserve(helpers);
     for (std::size_t i = 0; i < helpers; ++i) {
