@@ -221,9 +221,16 @@ engine::Sequence SpaScene::partiwork() {
     GameManager::Instance().waterdropalpha = true;
 }
 
+// The second scale request replaces the first, which differs from it: the
+// button squashes between 1 and 0.8.
+void pulseColourButton(engine::GameObject& button) {
+    engine::TweenService& tweens = button.world().tweens();
+    tweens.scaleTo(button, engine::TweenTarget{1.2f, 1.2f, 1.0f}, linearPingPong(0.5f));
+    tweens.scaleTo(button, engine::TweenTarget{1.0f, 0.8f, 1.0f}, linearPingPong(0.5f));
+}
+
 // The drops have faded: 5 s later the dryer is locked and the colour button
-// starts to pulse and becomes live. (The second scale request replaces the
-// first, which differs from it: the button squashes between 1 and 0.8.)
+// starts to pulse and becomes live.
 engine::Sequence SpaScene::drywork() {
     co_await engine::seconds(5);
     engine::World& w = world();
@@ -231,8 +238,7 @@ engine::Sequence SpaScene::drywork() {
     setColliderEnabled(w, "dryer", false);
     playSuccessSparkle(w);
     engine::GameObject& button = w.get("colorbtn");
-    w.tweens().scaleTo(button, engine::TweenTarget{1.2f, 1.2f, 1.0f}, linearPingPong(0.5f));
-    w.tweens().scaleTo(button, engine::TweenTarget{1.0f, 0.8f, 1.0f}, linearPingPong(0.5f));
+    pulseColourButton(button);
     button.get<engine::Button>().enabled = true;
 }
 

@@ -34,6 +34,11 @@ namespace game::spa {
 // The five wet drops the shower raises and the drying fade lowers.
 inline constexpr std::string_view kWetDrops[] = {"drp1", "drp2", "drp3", "drp4", "drp5"};
 
+// The colour button's pulse, once the hair is dry and again when the colour
+// grid is closed before a colour is chosen: it squashes between 1 and 0.8,
+// 0.5 s each way (a second request that replaces a first one to 1.2).
+void pulseColourButton(engine::GameObject& button);
+
 class SpaScene final : public SceneScriptOf<SpaScene> {
 public:
     static const engine::BehaviourClass& describe();
