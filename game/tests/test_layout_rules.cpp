@@ -341,6 +341,7 @@ std::vector<Play> plays() {
         {"TitleAndExitPrompt", "MainScene", "wait 5\nback 1\nwait 1\n"},
         {"SpaAtRest", "SpaScene", "wait 6\n"},
         {"Spa", "SpaScene", testing::committedScript("spa.txt")},
+        {"SpaGridClosed", "SpaScene", testing::committedScript("spa_grid_close.txt")},
         {"MakeupAtRest", "MakeupScene", "wait 6\n"},
         {"Makeup", "MakeupScene", testing::committedScript("makeup.txt")},
         {"SelectionAndDressup", "MainScene", testing::committedScript("dressup.txt"), "fill"},
