@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the window script that takes the spa pictures of the README
-(docs/img/spa_water.png, spa_lather.png, spa_shower.png, spa_colour.png)
-from the committed playthrough: spraying, lathering, rinsing and painting,
-each half-way. Run from the project root, then play it with the window
+(docs/img/spa_water.png, spa_lather.png, spa_shower.png, spa_grid.png,
+spa_colour.png) from the committed playthrough: spraying, lathering and
+rinsing, each half-way, the colour grid open (its close button in the corner
+above it) just before a colour is chosen, and painting half-way. Run from the project root, then play it with the window
 front end:
   docs/img/spa-shots.py /tmp/spa-shots.txt
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy build/default/apps/salon/salon \\
@@ -29,6 +30,8 @@ shots = [
 script = list(lines)
 for at, name in sorted(shots, reverse=True):
     script.insert(at + 1, f"shot docs/img/{name}.png")
+chosen = script.index("tap @colr_btn1:2")
+script.insert(chosen, "shot docs/img/spa_grid.png")
 held = script.index("frames 200")
 script[held : held + 1] = ["frames 120", "shot docs/img/spa_colour.png", "frames 80"]
 out.write_text("\n".join(script) + "\n")
