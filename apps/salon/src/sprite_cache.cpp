@@ -88,6 +88,7 @@ void SpriteCache::destroy(Entry& entry) {
         SDL_DestroyTexture(entry.baked);
         bytes_ -= bytes;
     }
+    if (entry.texture != nullptr || entry.baked != nullptr) ++dropped_;
     entry.texture = nullptr;
     entry.baked = nullptr;
     std::fill(std::begin(entry.tinted), std::end(entry.tinted), nullptr);
@@ -140,6 +141,7 @@ SDL_Texture* SpriteCache::baked(Entry& entry, SDL_Color mod) {
     if (entry.baked != nullptr) {
         SDL_DestroyTexture(entry.baked);
         bytes_ -= pixelBytes(entry.width, entry.height);
+        ++dropped_;
     }
     entry.baked = tintedCopy(renderer_, entry.texture, entry.width, entry.height, mod);
     entry.bakedTint = mod;
@@ -538,9 +540,11 @@ SpriteCache::Picture SpriteCache::picture(engine::Sprite sprite, float width, fl
     if (auto it = textures_.find(key); it != textures_.end()) {
         e = &it->second;
     } else {
-        if (std::find(deferred_.begin(), deferred_.end(), key) != deferred_.end()) return {};  // a later frame
+        Picture later;  // rasterised in a later frame
+        later.waiting = true;
+        if (std::find(deferred_.begin(), deferred_.end(), key) != deferred_.end()) return later;
         Job j = job(key, src);
-        if (!withinFrame(key, j.cost)) return {};
+        if (!withinFrame(key, j.cost)) return later;
         rasterise(std::span<Job>(&j, 1));
         e = upload(j);
         if (e == nullptr) return {};

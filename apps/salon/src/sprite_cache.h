@@ -67,6 +67,8 @@ public:
         bool steady = false;
         // The tint asked for is in the texture's pixels: draw it untinted.
         bool tintBaked = false;
+        // No texture yet: it is rasterised in a later frame.
+        bool waiting = false;
     };
     // The texture for drawing `sprite` at width x height pixels for `user`
     // (the object drawing it), tinted by `mod`. The software renderer
@@ -120,6 +122,8 @@ public:
     std::uint64_t rastersRead() const { return rastersRead_; }
     std::size_t textureCount() const { return textures_.size(); }
     std::size_t textureBytes() const { return bytes_; }
+    // Textures destroyed so far (a new one may come at the same address).
+    std::uint64_t texturesDropped() const { return dropped_; }
     // The sprite files' text kept (an SVG is rasterised from it again at
     // every new size).
     std::size_t fileBytes() const;
@@ -250,6 +254,7 @@ private:
     std::size_t bytes_ = 0;                              // the textures' pixels, 4 bytes each
     std::vector<std::pair<std::uint64_t, Key>> oldest_;  // withinBudget()'s candidates
     std::uint64_t frame_ = 1;
+    std::uint64_t dropped_ = 0;
     std::uint64_t rasterisations_ = 0;
     std::uint64_t rastersRead_ = 0;
     std::unique_ptr<RasterDiskCache> disk_;

@@ -174,7 +174,10 @@ void TextCache::endFrame() {
     if (frame_ % 60 != 0) return;
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (frame_ - it->second.lastUsed > kKeepFrames) {
-            if (it->second.rendered.texture != nullptr) SDL_DestroyTexture(it->second.rendered.texture);
+            if (it->second.rendered.texture != nullptr) {
+                SDL_DestroyTexture(it->second.rendered.texture);
+                ++dropped_;
+            }
             it = cache_.erase(it);
         } else {
             ++it;

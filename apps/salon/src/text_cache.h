@@ -41,6 +41,8 @@ public:
     Rendered text(const std::string& text, int pixels, int boxWidth, int boxHeight);
     void endFrame();
     bool hasFont() const { return font_ != nullptr; }
+    // Textures destroyed so far (a new one may come at the same address).
+    std::uint64_t texturesDropped() const { return dropped_; }
     const std::string& fontPath() const { return fontPath_; }
 
     // Where fonts are looked for, in order.
@@ -71,6 +73,7 @@ private:
     std::unordered_map<std::string, Entry> cache_;
     std::string key_;
     std::uint64_t frame_ = 0;
+    std::uint64_t dropped_ = 0;
 };
 
 }  // namespace frontend

@@ -96,8 +96,8 @@ double TurnCache::stepDegrees(int width, int height) {
     return std::clamp(2.0 / r / kRadians, kMinStep, kMaxStep);
 }
 
-bool TurnCache::draw(SDL_Texture* texture, Source what, const SDL_Rect& source, const SDL_FRect& dst, double angle,
-                     SDL_RendererFlip flip, SDL_Color color) {
+bool TurnCache::place(SDL_Texture* texture, Source what, const SDL_Rect& source, const SDL_FRect& dst, double angle,
+                      SDL_RendererFlip flip, SDL_Texture*& drawn, SDL_Rect& to) {
     if (!enabled_) return false;
     // The renderer draws the rectangle at whole pixels, cut towards zero.
     const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
@@ -122,10 +122,8 @@ bool TurnCache::draw(SDL_Texture* texture, Source what, const SDL_Rect& source, 
     }
     if (copy == nullptr) return false;
     copy->lastUsed = frame_;
-    SDL_SetTextureColorMod(copy->texture, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(copy->texture, color.a);
-    const SDL_Rect to{static_cast<int>(dst.x) - copy->x, static_cast<int>(dst.y) - copy->y, copy->width, copy->height};
-    SDL_RenderCopy(renderer_, copy->texture, nullptr, &to);
+    drawn = copy->texture;
+    to = {static_cast<int>(dst.x) - copy->x, static_cast<int>(dst.y) - copy->y, copy->width, copy->height};
     return true;
 }
 
@@ -152,6 +150,7 @@ TurnCache::Copy* TurnCache::make(SDL_Texture* texture, const Key& key, const SDL
 void TurnCache::drop(const Copy& copy) {
     bytes_ -= static_cast<std::size_t>(copy.width) * static_cast<std::size_t>(copy.height) * 4;
     SDL_DestroyTexture(copy.texture);
+    ++dropped_;
 }
 
 void TurnCache::endFrame() {

@@ -49,12 +49,14 @@ public:
         friend bool operator==(const Source&, const Source&) = default;
     };
 
-    // Draws `source` of `texture` into `dst` turned `angle` degrees clockwise
-    // about its centre and flipped by `flip`, tinted by `color`, as
-    // SDL_RenderCopyExF would. False when it does not (off, over its memory
+    // Where `source` of `texture` drawn into `dst` turned `angle` degrees
+    // clockwise about its centre and flipped by `flip`, as SDL_RenderCopyExF
+    // would draw it, comes from: `copy` copied whole into `to`, tinted as
+    // the picture is (the copy is made now when it is missing, and counts as
+    // used this frame). False when there is none (off, over its memory
     // budget, or the copy cannot be made): draw it exactly then.
-    bool draw(SDL_Texture* texture, Source what, const SDL_Rect& source, const SDL_FRect& dst, double angle,
-              SDL_RendererFlip flip, SDL_Color color);
+    bool place(SDL_Texture* texture, Source what, const SDL_Rect& source, const SDL_FRect& dst, double angle,
+               SDL_RendererFlip flip, SDL_Texture*& copy, SDL_Rect& to);
     void endFrame();
 
     // Used by the renderer: on for software renderers that have target
@@ -73,6 +75,8 @@ public:
     std::uint64_t copiesMade() const { return made_; }
     std::size_t copyCount() const { return copies_.size(); }
     std::size_t bytes() const { return bytes_; }
+    // Copies destroyed so far (a new texture may come at the same address).
+    std::uint64_t texturesDropped() const { return dropped_; }
 
 private:
     struct Key {
@@ -109,6 +113,7 @@ private:
     std::size_t bytes_ = 0;
     std::uint64_t frame_ = 1;
     std::uint64_t made_ = 0;
+    std::uint64_t dropped_ = 0;
 };
 
 }  // namespace frontend

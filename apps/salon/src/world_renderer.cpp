@@ -62,6 +62,7 @@ WorldRenderer::WorldRenderer(SDL_Renderer* renderer, NoticeBoard& notices, int r
       sprites_(renderer, notices, rasterThreads),
       texts_(renderer, notices),
       turns_(renderer),
+      backdrop_(renderer),
       software_(drawsInSoftware(renderer)) {
     dot_ = makeDot(renderer_);
 }
@@ -87,27 +88,43 @@ void WorldRenderer::draw(const engine::World& world, std::span<const OverlayShap
             requests_.push_back({item.sprite, item.fullWidth, item.fullHeight, item.drawer});
     sprites_.prepare(requests_);
     drawnTexts_.clear();
+
+    // Every item resolved once (its texture, baked tint, turned copy, text),
+    // before anything is drawn.
+    layers_.clear();
+    layers_.reserve(list_.items.capacity());
+    for (const DrawItem& item : list_.items) {
+        Layer& layer = layers_.emplace_back();
+        layer.item = item;
+        if (item.kind == DrawItem::Kind::Text && item.text != nullptr) layer.textHash = textHash(item.text->text);
+        layer.op = resolve(item);
+    }
+
     const engine::Camera& camera = const_cast<engine::World&>(world).camera();
-
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);  // the letterbox bars
-    SDL_RenderClear(renderer_);
-
-    const SDL_Rect view = pixelRect(camera.viewport());
     const engine::Color bg = camera.background;
-    SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
-    SDL_RenderFillRect(renderer_, &view);
-    SDL_RenderSetClipRect(renderer_, &view);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    for (const DrawItem& item : list_.items) drawItem(item);
+    FrameStart start;
+    SDL_GetRendererOutputSize(renderer_, &start.width, &start.height);
+    start.view = pixelRect(camera.viewport());
+    start.background = {byte(bg.r), byte(bg.g), byte(bg.b), 255};
+    if (software_ && !sceneOnly) {
+        // A texture destroyed since the last frame may have left its address
+        // to a new one with other pixels: nothing kept is trusted then.
+        const std::uint64_t dropped = sprites_.texturesDropped() + texts_.texturesDropped() + turns_.texturesDropped();
+        if (dropped != texturesDropped_) backdrop_.clear();
+        texturesDropped_ = dropped;
+        backdrop_.reserve(layers_.capacity());
+        backdrop_.draw(start, layers_);
+    } else {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        drawFrameStart(renderer_, start);
+        for (const Layer& layer : layers_) runOp(renderer_, layer.op);
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
 
     for (const OverlayShape& s : overlay) {
         const Quad q{{s.rect.x, s.rect.y}, {s.rect.w, 0.0f}, {0.0f, s.rect.h}};
-        if (s.fill.a > 0.0f) fillQuad(q, s.fill);
-        if (!s.label.empty()) drawText(s.label, s.labelPixels, q, s.labelColor, nullptr);
+        if (s.fill.a > 0.0f) runOp(renderer_, fillOp(q, s.fill));
+        if (!s.label.empty()) runOp(renderer_, textOp(s.label, s.labelPixels, q, s.labelColor, nullptr));
     }
 
     sprites_.endFrame();
@@ -115,7 +132,7 @@ void WorldRenderer::draw(const engine::World& world, std::span<const OverlayShap
     turns_.endFrame();
 }
 
-void WorldRenderer::drawItem(const DrawItem& item) {
+DrawOp WorldRenderer::resolve(const DrawItem& item) {
     switch (item.kind) {
         case DrawItem::Kind::Picture: {
             const SDL_Color mod{byte(item.color.r), byte(item.color.g), byte(item.color.b), byte(item.color.a)};
@@ -123,7 +140,11 @@ void WorldRenderer::drawItem(const DrawItem& item) {
                 item.quad.rectangular() && !item.quad.mirrored() && std::fabs(item.quad.angleDegrees()) < 0.01;
             const SpriteCache::Picture p =
                 sprites_.picture(item.sprite, item.fullWidth, item.fullHeight, item.drawer, mod, upright);
-            if (p.texture == nullptr) return;
+            if (p.texture == nullptr) {
+                DrawOp none;
+                none.settled = !p.waiting;  // a picture still to come is not kept
+                return none;
+            }
             const int tw = p.width, th = p.height;
             const int sw = std::max(1, static_cast<int>(std::lround(item.fill * static_cast<float>(tw))));
             // Rasterised for this size (to the pixel the rasteriser rounds
@@ -138,73 +159,71 @@ void WorldRenderer::drawItem(const DrawItem& item) {
             const TurnCache::Source what{item.sprite, tw, th};
             if (p.steady) hints.turnable = &what;
             const engine::Color color = p.tintBaked ? engine::Color{1.0f, 1.0f, 1.0f, 1.0f} : item.color;
-            copyQuad(p.texture, SDL_Rect{0, 0, std::min(sw, tw), th}, item.quad, color, hints);
-            return;
+            DrawOp op = copyOp(p.texture, SDL_Rect{0, 0, std::min(sw, tw), th}, item.quad, color, hints);
+            op.settled = p.steady;
+            return op;
         }
-        case DrawItem::Kind::Dot: {
-            if (dot_ == nullptr) return;
-            copyQuad(dot_, SDL_Rect{0, 0, 64, 64}, item.quad, item.color, CopyHints{});
-            return;
-        }
+        case DrawItem::Kind::Dot:
+            if (dot_ == nullptr) return {};
+            return copyOp(dot_, SDL_Rect{0, 0, 64, 64}, item.quad, item.color, CopyHints{});
         case DrawItem::Kind::Solid:
-            fillQuad(item.quad, item.color);
-            return;
+            return fillOp(item.quad, item.color);
         case DrawItem::Kind::Text:
-            if (item.text != nullptr) drawText(item.text->text, item.fontPixels, item.quad, item.color, item.object);
-            return;
+            if (item.text == nullptr) return {};
+            return textOp(item.text->text, item.fontPixels, item.quad, item.color, item.object);
     }
+    return {};
 }
 
-void WorldRenderer::copyQuad(SDL_Texture* texture, const SDL_Rect& source, const Quad& quad, engine::Color color,
+DrawOp WorldRenderer::copyOp(SDL_Texture* texture, const SDL_Rect& source, const Quad& quad, engine::Color color,
                              const CopyHints& hints) {
     float w = quad.width(), h = quad.height();
-    if (w < 0.25f || h < 0.25f) return;
-    if (quad.rectangular()) {
-        if (hints.width > 0 && hints.height > 0) {
-            w = static_cast<float>(hints.width);
-            h = static_cast<float>(hints.height);
-        }
-        const SDL_Color mod{byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
-        SDL_SetTextureColorMod(texture, mod.r, mod.g, mod.b);
-        SDL_SetTextureAlphaMod(texture, mod.a);
-        const engine::Vec2 c = quad.centre();
-        const SDL_FRect dst{c.x - 0.5f * w, c.y - 0.5f * h, w, h};
-        double angle = quad.angleDegrees();
-        int flip = quad.mirrored() ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
-        // Upside-down and mirrored is a plain left-right mirror; drawn
-        // without rotation, which is faster and sharper.
-        if (flip == SDL_FLIP_VERTICAL && std::fabs(std::fabs(angle) - 180.0) < 0.01) {
-            angle = 0.0;
-            flip = SDL_FLIP_HORIZONTAL;
-        }
-        if (std::fabs(angle) < 0.01 && flip == SDL_FLIP_NONE) {
-            if (software_ && scaled(source, dst)) {
-                // The software renderer scales a blended or tinted copy
-                // through temporary surfaces, made and freed on every copy:
-                // drawn as two triangles instead, which allocate nothing (a
-                // size changing in a tween, a texture of another size).
-                copyTriangles(texture, source, quad, color);
-                return;
-            }
-            SDL_RenderCopyF(renderer_, texture, &source, &dst);
-        } else if (hints.turnable == nullptr || !turns_.draw(texture, *hints.turnable, source, dst, angle,
-                                                             static_cast<SDL_RendererFlip>(flip), mod)) {
-            // Not from a turned copy (its size still changing, or past the
-            // copies' budget): the software renderer turns a copy through
-            // temporary surfaces, so while turned copies are kept such a
-            // picture is drawn as two triangles, which allocate nothing.
-            // (With the turn cache off, as the tests that compare with the
-            // exact drawing turn it, it is drawn exactly.)
-            if (software_ && turns_.enabled())
-                copyTriangles(texture, source, quad, color);
-            else
-                SDL_RenderCopyExF(renderer_, texture, &source, &dst, angle, nullptr,
-                                  static_cast<SDL_RendererFlip>(flip));
-        }
-        return;
-    }
+    if (w < 0.25f || h < 0.25f) return {};
     // Skewed (a rotated child of a parent scaled unevenly): two triangles.
-    copyTriangles(texture, source, quad, color);
+    if (!quad.rectangular()) return trianglesOp(texture, source, quad, color);
+    if (hints.width > 0 && hints.height > 0) {
+        w = static_cast<float>(hints.width);
+        h = static_cast<float>(hints.height);
+    }
+    DrawOp op;
+    op.texture = texture;
+    op.mod = {byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
+    op.source = source;
+    const engine::Vec2 c = quad.centre();
+    op.dst = {c.x - 0.5f * w, c.y - 0.5f * h, w, h};
+    double angle = quad.angleDegrees();
+    int flip = quad.mirrored() ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+    // Upside-down and mirrored is a plain left-right mirror; drawn
+    // without rotation, which is faster and sharper.
+    if (flip == SDL_FLIP_VERTICAL && std::fabs(std::fabs(angle) - 180.0) < 0.01) {
+        angle = 0.0;
+        flip = SDL_FLIP_HORIZONTAL;
+    }
+    if (std::fabs(angle) < 0.01 && flip == SDL_FLIP_NONE) {
+        // The software renderer scales a blended or tinted copy through
+        // temporary surfaces, made and freed on every copy: drawn as two
+        // triangles instead, which allocate nothing (a size changing in a
+        // tween, a texture of another size).
+        if (software_ && scaled(source, op.dst)) return trianglesOp(texture, source, quad, color);
+        op.kind = DrawOp::Kind::Copy;
+        return op;
+    }
+    if (hints.turnable != nullptr && turns_.place(texture, *hints.turnable, source, op.dst, angle,
+                                                  static_cast<SDL_RendererFlip>(flip), op.texture, op.to)) {
+        op.kind = DrawOp::Kind::CopyAt;
+        return op;
+    }
+    // Not from a turned copy (its size still changing, or past the copies'
+    // budget): the software renderer turns a copy through temporary
+    // surfaces, so while turned copies are kept such a picture is drawn as
+    // two triangles, which allocate nothing. (With the turn cache off, as
+    // the tests that compare with the exact drawing turn it, it is drawn
+    // exactly.)
+    if (software_ && turns_.enabled()) return trianglesOp(texture, source, quad, color);
+    op.kind = DrawOp::Kind::CopyTurned;
+    op.angle = angle;
+    op.flip = static_cast<SDL_RendererFlip>(flip);
+    return op;
 }
 
 bool WorldRenderer::scaled(const SDL_Rect& source, const SDL_FRect& dst) const {
@@ -214,9 +233,7 @@ bool WorldRenderer::scaled(const SDL_Rect& source, const SDL_FRect& dst) const {
     return static_cast<int>(dst.w * sx) != source.w || static_cast<int>(dst.h * sy) != source.h;
 }
 
-void WorldRenderer::copyTriangles(SDL_Texture* texture, const SDL_Rect& source, const Quad& quad, engine::Color color) {
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
+DrawOp WorldRenderer::trianglesOp(SDL_Texture* texture, const SDL_Rect& source, const Quad& quad, engine::Color color) {
     int tw = 1, th = 1;
     SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
     const float fw = static_cast<float>(tw), fh = static_cast<float>(th);
@@ -229,43 +246,40 @@ void WorldRenderer::copyTriangles(SDL_Texture* texture, const SDL_Rect& source, 
     // the last corner is moved by 1/256 of a pixel, finer than its
     // rasteriser's half pixels, so that they stay triangles.
     const float nudge = software_ ? 1.0f / 256.0f : 0.0f;
-    const SDL_Vertex v[4] = {
-        {{o.x, o.y}, c, {u0, v0}},
-        {{o.x + quad.ex.x, o.y + quad.ex.y}, c, {u1, v0}},
-        {{o.x + quad.ey.x, o.y + quad.ey.y}, c, {u0, v1}},
-        {{o.x + quad.ex.x + quad.ey.x + nudge, o.y + quad.ex.y + quad.ey.y}, c, {u1, v1}},
-    };
-    const int indices[6] = {0, 1, 2, 1, 3, 2};
-    SDL_RenderGeometry(renderer_, texture, v, 4, indices, 6);
+    DrawOp op;
+    op.kind = DrawOp::Kind::Triangles;
+    op.texture = texture;
+    op.corners[0] = {{o.x, o.y}, c, {u0, v0}};
+    op.corners[1] = {{o.x + quad.ex.x, o.y + quad.ex.y}, c, {u1, v0}};
+    op.corners[2] = {{o.x + quad.ey.x, o.y + quad.ey.y}, c, {u0, v1}};
+    op.corners[3] = {{o.x + quad.ex.x + quad.ey.x + nudge, o.y + quad.ex.y + quad.ey.y}, c, {u1, v1}};
+    return op;
 }
 
-void WorldRenderer::fillQuad(const Quad& quad, engine::Color color) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+DrawOp WorldRenderer::fillOp(const Quad& quad, engine::Color color) {
+    DrawOp op;
+    op.mod = {byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
     if (quad.axisAligned()) {
-        SDL_SetRenderDrawColor(renderer_, byte(color.r), byte(color.g), byte(color.b), byte(color.a));
-        const SDL_FRect r{quad.origin.x, quad.origin.y, quad.ex.x, quad.ey.y};
-        SDL_RenderFillRectF(renderer_, &r);
-        return;
+        op.kind = DrawOp::Kind::Fill;
+        op.dst = {quad.origin.x, quad.origin.y, quad.ex.x, quad.ey.y};
+        return op;
     }
-    const SDL_Color c{byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
     const engine::Vec2 o = quad.origin;
-    const SDL_Vertex v[4] = {
-        {{o.x, o.y}, c, {0, 0}},
-        {{o.x + quad.ex.x, o.y + quad.ex.y}, c, {0, 0}},
-        {{o.x + quad.ey.x, o.y + quad.ey.y}, c, {0, 0}},
-        {{o.x + quad.ex.x + quad.ey.x, o.y + quad.ex.y + quad.ey.y}, c, {0, 0}},
-    };
-    const int indices[6] = {0, 1, 2, 1, 3, 2};
-    SDL_RenderGeometry(renderer_, nullptr, v, 4, indices, 6);
+    op.kind = DrawOp::Kind::FillTriangles;
+    op.corners[0] = {{o.x, o.y}, op.mod, {0, 0}};
+    op.corners[1] = {{o.x + quad.ex.x, o.y + quad.ex.y}, op.mod, {0, 0}};
+    op.corners[2] = {{o.x + quad.ey.x, o.y + quad.ey.y}, op.mod, {0, 0}};
+    op.corners[3] = {{o.x + quad.ex.x + quad.ey.x, o.y + quad.ex.y + quad.ey.y}, op.mod, {0, 0}};
+    return op;
 }
 
-void WorldRenderer::drawText(const std::string& text, float pixels, const Quad& box, engine::Color color,
+DrawOp WorldRenderer::textOp(const std::string& text, float pixels, const Quad& box, engine::Color color,
                              const engine::GameObject* object) {
     const int px = static_cast<int>(std::lround(pixels));
-    if (px < TextCache::kMinPixels) return;
+    if (px < TextCache::kMinPixels) return {};
     const float bw = box.width(), bh = box.height();
     const TextCache::Rendered r = texts_.text(text, px, static_cast<int>(bw), static_cast<int>(bh));
-    if (r.texture == nullptr) return;
+    if (r.texture == nullptr) return {};
     // The text's own rectangle, centred in the box and turned with it.
     const engine::Vec2 ux = bw > 0 ? engine::Vec2{box.ex.x / bw, box.ex.y / bw} : engine::Vec2{1, 0};
     const engine::Vec2 uy = bh > 0 ? engine::Vec2{box.ey.x / bh, box.ey.y / bh} : engine::Vec2{0, 1};
@@ -278,8 +292,8 @@ void WorldRenderer::drawText(const std::string& text, float pixels, const Quad& 
     CopyHints hints;
     hints.width = r.width;  // rendered at its own size
     hints.height = r.height;
-    copyQuad(r.texture, SDL_Rect{0, 0, r.width, r.height}, q, color, hints);
     drawnTexts_.push_back({object, q, box, r.pixels});
+    return copyOp(r.texture, SDL_Rect{0, 0, r.width, r.height}, q, color, hints);
 }
 
 bool WorldRenderer::readPixels(Pixels& out, std::string& error) {

@@ -12,12 +12,15 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "backdrop.h"
 #include "draw_list.h"
+#include "draw_op.h"
 #include "overlay.h"
 #include "sprite_cache.h"
 #include "text_cache.h"
@@ -68,6 +71,8 @@ public:
     SpriteCache& sprites() { return sprites_; }
     TextCache& texts() { return texts_; }
     TurnCache& turns() { return turns_; }
+    // The software renderer's kept bottom of the frame (backdrop.h).
+    Backdrop& backdrop() { return backdrop_; }
 
 private:
     // How a picture may be copied.
@@ -76,15 +81,16 @@ private:
         int height = 0;
         const TurnCache::Source* turnable = nullptr;  // what it shows, when turned copies may be kept
     };
-    void drawItem(const DrawItem& item);
-    void copyQuad(SDL_Texture* texture, const SDL_Rect& source, const Quad& quad, engine::Color color,
+    // What drawing the item takes (its textures made or found now).
+    DrawOp resolve(const DrawItem& item);
+    DrawOp copyOp(SDL_Texture* texture, const SDL_Rect& source, const Quad& quad, engine::Color color,
                   const CopyHints& hints);
     // Whether the renderer would scale `source` to `dst`.
     bool scaled(const SDL_Rect& source, const SDL_FRect& dst) const;
     // `source` of `texture` drawn onto the quad's corners as two triangles.
-    void copyTriangles(SDL_Texture* texture, const SDL_Rect& source, const Quad& quad, engine::Color color);
-    void fillQuad(const Quad& quad, engine::Color color);
-    void drawText(const std::string& text, float pixels, const Quad& box, engine::Color color,
+    DrawOp trianglesOp(SDL_Texture* texture, const SDL_Rect& source, const Quad& quad, engine::Color color);
+    DrawOp fillOp(const Quad& quad, engine::Color color);
+    DrawOp textOp(const std::string& text, float pixels, const Quad& box, engine::Color color,
                   const engine::GameObject* object);
 
     SDL_Renderer* renderer_;
@@ -92,11 +98,14 @@ private:
     SpriteCache sprites_;
     TextCache texts_;
     TurnCache turns_;
+    Backdrop backdrop_;
     bool software_ = false;       // SDL's software renderer
     SDL_Texture* dot_ = nullptr;  // a soft round dot for particles without a sprite
     DrawListBuilder builder_;
     DrawList list_;
     std::vector<SpriteCache::Request> requests_;
+    std::vector<Layer> layers_;
+    std::uint64_t texturesDropped_ = 0;  // by the caches, as of the last frame kept
     std::vector<DrawnText> drawnTexts_;
 };
 

@@ -1,0 +1,143 @@
+#include "draw_op.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace frontend {
+
+namespace {
+
+bool same(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool same(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+// Floats compared by their bits: any change of a position is a change.
+bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same(const SDL_FRect& a, const SDL_FRect& b) {
+    return same(a.x, b.x) && same(a.y, b.y) && same(a.w, b.w) && same(a.h, b.h);
+}
+bool same(const SDL_Vertex& a, const SDL_Vertex& b) {
+    return same(a.position.x, b.position.x) && same(a.position.y, b.position.y) && same(a.color, b.color) &&
+           same(a.tex_coord.x, b.tex_coord.x) && same(a.tex_coord.y, b.tex_coord.y);
+}
+
+constexpr int kIndices[6] = {0, 1, 2, 1, 3, 2};
+
+}  // namespace
+
+float DrawOp::area() const {
+    switch (kind) {
+        case Kind::None:
+            return 0.0f;
+        case Kind::Copy:
+        case Kind::CopyTurned:
+        case Kind::Fill:
+            return std::fabs(dst.w * dst.h);
+        case Kind::CopyAt:
+            return static_cast<float>(to.w) * static_cast<float>(to.h);
+        case Kind::Triangles:
+        case Kind::FillTriangles: {
+            const SDL_FPoint o = corners[0].position, a = corners[1].position, b = corners[2].position;
+            return std::fabs((a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x));
+        }
+    }
+    return 0.0f;
+}
+
+SDL_Rect DrawOp::bounds() const {
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    switch (kind) {
+        case Kind::None:
+            return {};
+        case Kind::Copy:
+        case Kind::Fill:
+            x0 = std::min(dst.x, dst.x + dst.w), x1 = std::max(dst.x, dst.x + dst.w);
+            y0 = std::min(dst.y, dst.y + dst.h), y1 = std::max(dst.y, dst.y + dst.h);
+            break;
+        case Kind::CopyAt:
+            x0 = static_cast<float>(to.x), y0 = static_cast<float>(to.y);
+            x1 = x0 + static_cast<float>(to.w), y1 = y0 + static_cast<float>(to.h);
+            break;
+        case Kind::CopyTurned: {
+            // Turned about its centre: within the circle through its corners.
+            const float r = 0.5f * std::hypot(dst.w, dst.h);
+            const float cx = dst.x + 0.5f * dst.w, cy = dst.y + 0.5f * dst.h;
+            x0 = cx - r, y0 = cy - r, x1 = cx + r, y1 = cy + r;
+            break;
+        }
+        case Kind::Triangles:
+        case Kind::FillTriangles:
+            x0 = x1 = corners[0].position.x;
+            y0 = y1 = corners[0].position.y;
+            for (const SDL_Vertex& v : corners) {
+                x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+                y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+            }
+            break;
+    }
+    if (!(x1 > x0) || !(y1 > y0)) return {};
+    // A pixel around it for the renderer's rounding.
+    const auto lo = [](float v) { return static_cast<int>(std::floor(std::max(v, -1e6f))) - 1; };
+    const auto hi = [](float v) { return static_cast<int>(std::ceil(std::min(v, 1e6f))) + 1; };
+    const int ix = lo(x0), iy = lo(y0);
+    return {ix, iy, hi(x1) - ix, hi(y1) - iy};
+}
+
+bool sameOp(const DrawOp& a, const DrawOp& b) {
+    if (a.kind != b.kind || a.texture != b.texture || !same(a.mod, b.mod)) return false;
+    switch (a.kind) {
+        case DrawOp::Kind::None:
+            return true;
+        case DrawOp::Kind::Copy:
+            return same(a.source, b.source) && same(a.dst, b.dst);
+        case DrawOp::Kind::CopyAt:
+            return same(a.to, b.to);
+        case DrawOp::Kind::CopyTurned:
+            return same(a.source, b.source) && same(a.dst, b.dst) && a.angle == b.angle && a.flip == b.flip;
+        case DrawOp::Kind::Fill:
+            return same(a.dst, b.dst);
+        case DrawOp::Kind::Triangles:
+        case DrawOp::Kind::FillTriangles:
+            for (int i = 0; i < 4; ++i)
+                if (!same(a.corners[i], b.corners[i])) return false;
+            return true;
+    }
+    return false;
+}
+
+void runOp(SDL_Renderer* renderer, const DrawOp& op) {
+    switch (op.kind) {
+        case DrawOp::Kind::None:
+            return;
+        case DrawOp::Kind::Copy:
+            SDL_SetTextureColorMod(op.texture, op.mod.r, op.mod.g, op.mod.b);
+            SDL_SetTextureAlphaMod(op.texture, op.mod.a);
+            SDL_RenderCopyF(renderer, op.texture, &op.source, &op.dst);
+            return;
+        case DrawOp::Kind::CopyAt:
+            SDL_SetTextureColorMod(op.texture, op.mod.r, op.mod.g, op.mod.b);
+            SDL_SetTextureAlphaMod(op.texture, op.mod.a);
+            SDL_RenderCopy(renderer, op.texture, nullptr, &op.to);
+            return;
+        case DrawOp::Kind::CopyTurned:
+            SDL_SetTextureColorMod(op.texture, op.mod.r, op.mod.g, op.mod.b);
+            SDL_SetTextureAlphaMod(op.texture, op.mod.a);
+            SDL_RenderCopyExF(renderer, op.texture, &op.source, &op.dst, op.angle, nullptr, op.flip);
+            return;
+        case DrawOp::Kind::Triangles:
+            SDL_SetTextureColorMod(op.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(op.texture, 255);
+            SDL_RenderGeometry(renderer, op.texture, op.corners, 4, kIndices, 6);
+            return;
+        case DrawOp::Kind::Fill:
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer, op.mod.r, op.mod.g, op.mod.b, op.mod.a);
+            SDL_RenderFillRectF(renderer, &op.dst);
+            return;
+        case DrawOp::Kind::FillTriangles:
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+            SDL_RenderGeometry(renderer, nullptr, op.corners, 4, kIndices, 6);
+            return;
+    }
+}
+
+}  // namespace frontend
