@@ -15,14 +15,18 @@
 //                            (SALON_GAME names another build of it, to
 //                            compare); .../pictures-kept: the data directory
 //                            kept from run to run.
-//   BM_Frame/SCENE/RENDERER  one frame of SCENE 3 s in, drawn and presented,
-//                            textures warm. RENDERER: "software" (SDL's, the
-//                            path of every test and machine without a GPU) or
-//                            "accelerated" (SDL's first accelerated renderer;
-//                            skipped where there is none).
-//   BM_Frame/SpaScene-shower/RENDERER  the spa's heaviest frame (the shower
+//   BM_Frame/SCENE/RENDERER  the frames of SCENE from 3 s in, each drawn and
+//                            presented, textures warm, the world running on
+//                            between them (its frame not measured).
+//                            RENDERER: "software" (SDL's, the path of every
+//                            test and machine without a GPU) or "accelerated"
+//                            (SDL's first accelerated renderer; skipped where
+//                            there is none).
+//   BM_Frame/SCENE/software/direct  the same with the software renderer's
+//                            backdrop off: every layer drawn every frame.
+//   BM_Frame/SpaScene-shower/RENDERER  the spa's heaviest frames (the shower
 //                            raining across the lathered head; bench/spa_shower.h),
-//                            drawn and presented the same way.
+//                            drawn and presented the same way (.../direct too).
 //   BM_Draw300Sprites...     a scene of 300 sprites (a quarter turned, a fifth
 //                            mirrored, a tenth tinted, a tenth half
 //                            transparent, 49 to 97 pixels, ten sorting orders).
@@ -36,7 +40,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -99,6 +105,7 @@ struct Scene {
     std::unique_ptr<apps::Session> session;
     std::string label;
     bool ok = false;
+    int frames = 0;  // run so far
     Scene(const std::string& name, bool accelerated) : platform(makePlatform(accelerated)) {
         if (!platform) return;
         label = platform->rendererName();
@@ -109,11 +116,15 @@ struct Scene {
         o.screenHeight = kHeight;
         session = std::make_unique<apps::Session>(o);
         if (!session->start(name)) return;
-        for (int f = 0; f < 180; ++f) {
-            session->world().runFrame(f / 60.0);
+        for (; frames < 180; ++frames) {
+            session->world().runFrame(frames / 60.0);
             platform->drawer().draw(session->world());
         }
         ok = true;
+    }
+    void runFrame() {
+        session->world().runFrame(frames / 60.0);
+        ++frames;
     }
 };
 
@@ -124,20 +135,40 @@ Scene& scene(const std::string& name, bool accelerated) {
     return *s;
 }
 
-void frame(benchmark::State& state, const std::string& name, bool accelerated) {
+// The world's frame between two drawn frames, neither timed nor counted.
+template <class Run>
+void between(benchmark::State& state, Run&& run) {
+    state.PauseTiming();
+    SALON_BENCH_TOGGLE_COLLECT();
+    run();
+    SALON_BENCH_TOGGLE_COLLECT();
+    state.ResumeTiming();
+}
+
+void frame(benchmark::State& state, const std::string& name, bool accelerated, bool direct = false) {
     Scene& s = scene(name, accelerated);
     if (!s.ok) {
         state.SkipWithError(accelerated ? "no accelerated renderer here" : "the scene did not load");
         return;
     }
+    frontend::Backdrop& backdrop = s.platform->drawer().backdrop();
+    backdrop.setEnabled(!direct);
+    const std::uint64_t rebuilds = backdrop.rebuilds();
+    std::uint64_t kept = 0;
     {
         const bench::CollectInstructions collect;
         for (auto _ : state) {
+            between(state, [&] { s.runFrame(); });
             s.platform->drawer().draw(s.session->world());
             SDL_RenderPresent(s.platform->renderer());
+            kept += backdrop.kept();
         }
     }
+    backdrop.setEnabled(true);
     state.SetLabel(s.label);
+    const auto frames = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["kept_layers"] = static_cast<double>(kept) / frames;
+    state.counters["rebuilds"] = static_cast<double>(backdrop.rebuilds() - rebuilds) / frames;
     state.counters["items"] = static_cast<double>(s.platform->drawer().lastDrawList().items.size());
     state.counters["turned_copies"] = static_cast<double>(s.platform->drawer().turns().copyCount());
     state.counters["turned_MiB"] = static_cast<double>(s.platform->drawer().turns().bytes()) / (1 << 20);
@@ -163,7 +194,7 @@ struct SpaShowerScene {
     }
 };
 
-void spaShowerFrame(benchmark::State& state, bool accelerated) {
+void spaShowerFrame(benchmark::State& state, bool accelerated, bool direct = false) {
     static std::map<bool, std::unique_ptr<SpaShowerScene>> scenes;
     auto& s = scenes[accelerated];
     if (!s) s = std::make_unique<SpaShowerScene>(accelerated);
@@ -171,14 +202,24 @@ void spaShowerFrame(benchmark::State& state, bool accelerated) {
         state.SkipWithError(accelerated ? "no accelerated renderer here" : "the spa's shower is not running");
         return;
     }
+    frontend::Backdrop& backdrop = s->platform->drawer().backdrop();
+    backdrop.setEnabled(!direct);
+    const std::uint64_t rebuilds = backdrop.rebuilds();
+    std::uint64_t kept = 0;
     {
         const bench::CollectInstructions collect;
         for (auto _ : state) {
+            between(state, [&] { s->spa->step(); });
             s->platform->drawer().draw(s->spa->world());
             SDL_RenderPresent(s->platform->renderer());
+            kept += backdrop.kept();
         }
     }
+    backdrop.setEnabled(true);
     state.SetLabel(s->label);
+    const auto frames = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["kept_layers"] = static_cast<double>(kept) / frames;
+    state.counters["rebuilds"] = static_cast<double>(backdrop.rebuilds() - rebuilds) / frames;
     state.counters["items"] = static_cast<double>(s->platform->drawer().lastDrawList().items.size());
     state.counters["particles"] = s->spa->liveParticles();
 }
@@ -422,15 +463,26 @@ int main(int argc, char** argv) {
             (std::string("BM_Frame/SpaScene-shower/") + (accelerated ? "accelerated" : "software")).c_str(),
             [accelerated](benchmark::State& st) { spaShowerFrame(st, accelerated); })
             ->Unit(benchmark::kMillisecond);
+    for (const std::string& s : scenes)
+        benchmark::RegisterBenchmark(("BM_Frame/" + s + "/software/direct").c_str(), [s](benchmark::State& st) {
+            frame(st, s, false, true);
+        })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Frame/SpaScene-shower/software/direct", [](benchmark::State& st) {
+        spaShowerFrame(st, false, true);
+    })->Unit(benchmark::kMillisecond);
     // Fixed counts of software frames, for instruction counts under
     // callgrind (bench/instruction_count.h): collected / 60 is a frame.
     for (const std::string& s : scenes)
-        benchmark::RegisterBenchmark(("BM_Frame/" + s + "/software/frames:60").c_str(), [s](benchmark::State& st) {
-            frame(st, s, false);
-        })->Iterations(60);
-    benchmark::RegisterBenchmark("BM_Frame/SpaScene-shower/software/frames:60", [](benchmark::State& st) {
-        spaShowerFrame(st, false);
-    })->Iterations(60);
+        for (const bool direct : {false, true})
+            benchmark::RegisterBenchmark(
+                ("BM_Frame/" + s + (direct ? "/software/direct/frames:60" : "/software/frames:60")).c_str(),
+                [s, direct](benchmark::State& st) { frame(st, s, false, direct); })
+                ->Iterations(60);
+    for (const bool direct : {false, true})
+        benchmark::RegisterBenchmark(
+            (std::string("BM_Frame/SpaScene-shower/software/") + (direct ? "direct/frames:60" : "frames:60")).c_str(),
+            [direct](benchmark::State& st) { spaShowerFrame(st, false, direct); })
+            ->Iterations(60);
     benchmark::RegisterBenchmark("BM_Draw300Sprites", BM_Draw300Sprites)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_Draw300UprightSprites", BM_Draw300UprightSprites)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DrawList300Sprites", BM_DrawList300Sprites)->Unit(benchmark::kMicrosecond);
