@@ -1,8 +1,8 @@
 #include "draw_op.h"
 
-#include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 
 namespace frontend {
 
@@ -11,7 +11,7 @@ namespace {
 bool same(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 bool same(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 // Floats compared by their bits: any change of a position is a change.
-bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 bool same(const SDL_FRect& a, const SDL_FRect& b) {
     return same(a.x, b.x) && same(a.y, b.y) && same(a.w, b.w) && same(a.h, b.h);
 }
@@ -41,45 +41,6 @@ float DrawOp::area() const {
         }
     }
     return 0.0f;
-}
-
-SDL_Rect DrawOp::bounds() const {
-    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
-    switch (kind) {
-        case Kind::None:
-            return {};
-        case Kind::Copy:
-        case Kind::Fill:
-            x0 = std::min(dst.x, dst.x + dst.w), x1 = std::max(dst.x, dst.x + dst.w);
-            y0 = std::min(dst.y, dst.y + dst.h), y1 = std::max(dst.y, dst.y + dst.h);
-            break;
-        case Kind::CopyAt:
-            x0 = static_cast<float>(to.x), y0 = static_cast<float>(to.y);
-            x1 = x0 + static_cast<float>(to.w), y1 = y0 + static_cast<float>(to.h);
-            break;
-        case Kind::CopyTurned: {
-            // Turned about its centre: within the circle through its corners.
-            const float r = 0.5f * std::hypot(dst.w, dst.h);
-            const float cx = dst.x + 0.5f * dst.w, cy = dst.y + 0.5f * dst.h;
-            x0 = cx - r, y0 = cy - r, x1 = cx + r, y1 = cy + r;
-            break;
-        }
-        case Kind::Triangles:
-        case Kind::FillTriangles:
-            x0 = x1 = corners[0].position.x;
-            y0 = y1 = corners[0].position.y;
-            for (const SDL_Vertex& v : corners) {
-                x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
-                y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
-            }
-            break;
-    }
-    if (!(x1 > x0) || !(y1 > y0)) return {};
-    // A pixel around it for the renderer's rounding.
-    const auto lo = [](float v) { return static_cast<int>(std::floor(std::max(v, -1e6f))) - 1; };
-    const auto hi = [](float v) { return static_cast<int>(std::ceil(std::min(v, 1e6f))) + 1; };
-    const int ix = lo(x0), iy = lo(y0);
-    return {ix, iy, hi(x1) - ix, hi(y1) - iy};
 }
 
 bool sameOp(const DrawOp& a, const DrawOp& b) {

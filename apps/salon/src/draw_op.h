@@ -35,9 +35,6 @@ struct DrawOp {
     SDL_Vertex corners[4]{};
     // Roughly how many pixels it covers (what drawing it costs).
     float area() const;
-    // A rectangle holding every pixel it may touch (empty when it draws
-    // nothing).
-    SDL_Rect bounds() const;
 };
 
 bool sameOp(const DrawOp& a, const DrawOp& b);
