@@ -208,3 +208,27 @@ TEST(Backdrop, AResizedWindowStartsItAgain) {
     EXPECT_EQ(p.kept.backdrop().kept(), 4u);
     ASSERT_EQ(p.keptPixels.width, 300);
 }
+
+TEST(Backdrop, TheGamesScenesLookAsWhenEveryLayerIsDrawn) {
+    // The scenes that keep most, each in two windows, their first seconds
+    // (pictures arriving, settling, tints baked, the run growing).
+    for (const char* scene : {"SpaScene", "MakeupScene", "HairStyleScene1"}) {
+        SCOPED_TRACE(scene);
+        Harness kept(gameScene(scene, 540, 810));
+        Harness direct(gameScene(scene, 540, 810));
+        ASSERT_TRUE(kept.ok() && direct.ok());
+        direct.platform().drawer().backdrop().setEnabled(false);
+        frontend::WorldRenderer::Pixels a, b;
+        std::string error;
+        std::size_t keptFrames = 0;
+        for (int frame = 1; frame <= 150; ++frame) {
+            kept.frames(1);
+            direct.frames(1);
+            ASSERT_TRUE(kept.platform().drawer().readPixels(a, error)) << error;
+            ASSERT_TRUE(direct.platform().drawer().readPixels(b, error)) << error;
+            ASSERT_TRUE(a.rgb == b.rgb) << "frame " << frame << " differs";
+            if (kept.platform().drawer().backdrop().kept() > 0) ++keptFrames;
+        }
+        EXPECT_GT(keptFrames, 60u) << "the backdrop was used";
+    }
+}
