@@ -1,14 +1,15 @@
 #include "backdrop.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
+
+#include "engine/bit_cast.h"
 
 namespace frontend {
 
 namespace {
 
-bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool sameBits(float a, float b) { return engine::bitCast<std::uint32_t>(a) == engine::bitCast<std::uint32_t>(b); }
 bool sameBits(engine::Vec2 a, engine::Vec2 b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y); }
 bool sameColor(const engine::Color& a, const engine::Color& b) {
     return sameBits(a.r, b.r) && sameBits(a.g, b.g) && sameBits(a.b, b.b) && sameBits(a.a, b.a);

@@ -1,8 +1,9 @@
 #include "draw_op.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+
+#include "engine/bit_cast.h"
 
 namespace frontend {
 
@@ -11,7 +12,7 @@ namespace {
 bool same(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 bool same(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 // Floats compared by their bits: any change of a position is a change.
-bool same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool same(float a, float b) { return engine::bitCast<std::uint32_t>(a) == engine::bitCast<std::uint32_t>(b); }
 bool same(const SDL_FRect& a, const SDL_FRect& b) {
     return same(a.x, b.x) && same(a.y, b.y) && same(a.w, b.w) && same(a.h, b.h);
 }
