@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "engine/assets.h"
 #include "engine/object.h"
@@ -12,19 +13,61 @@
 
 namespace frontend {
 
-SdlAudio::SdlAudio(NoticeBoard& notices, bool background) : notices_(notices), background_(background) {
+SdlAudio::SdlAudio(NoticeBoard& notices, bool background, std::shared_ptr<MixerLibrary> library)
+    : notices_(notices), library_(std::move(library)), background_(background) {}
+
+void SdlAudio::noDevice(const std::string& why) {
+    notices_.once("audio", why);
+    device_ = Device::None;
+    early_.clear();
+}
+
+bool SdlAudio::open() {
+    if (device_ != Device::NotYet) return device_ == Device::Open;
+    mix_ = library_ ? library_->wait() : nullptr;
+    if (mix_ == nullptr) {
+        noDevice("no sound library: the game runs silent (" +
+                 (library_ ? library_->error() : std::string("none given")) + ")");
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        notices_.once("audio", std::string("no audio device: the game runs silent (") + SDL_GetError() + ")");
-        return;
+        noDevice(std::string("no audio device: the game runs silent (") + SDL_GetError() + ")");
+        return false;
     }
     subsystem_ = true;
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        notices_.once("audio", std::string("no audio device: the game runs silent (") + Mix_GetError() + ")");
-        return;
+    if (mix_->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        noDevice(std::string("no audio device: the game runs silent (") + Mix_GetError() + ")");
+        return false;
     }
-    open_ = true;
-    Mix_AllocateChannels(kChannels);
+    device_ = Device::Open;
+    mix_->allocateChannels(kChannels);
     voices_.resize(kChannels);
+    playEarly();
+    return true;
+}
+
+void SdlAudio::frameShown() {
+    if (device_ == Device::NotYet && (!library_ || library_->ready())) open();
+}
+
+void SdlAudio::playEarly() {
+    const auto now = std::chrono::steady_clock::now();
+    int late = 0;
+    std::vector<Early> asked;
+    asked.swap(early_);
+    for (const Early& e : asked) {
+        auto life = e.play.life.lock();
+        if (!life || !life->alive) continue;
+        const std::chrono::duration<double> since = now - e.asked;
+        if (!e.play.loop && since.count() >= e.play.clip->lengthSeconds) {
+            ++late;
+            continue;
+        }
+        play(*e.play.owner, *e.play.clip, e.play.loop, e.play.volume);
+    }
+    if (late > 0)
+        notices_.once("audio-late", "the audio device opened late: " + std::to_string(late) +
+                                        " short sound(s) asked for before then were left out");
 }
 
 SdlAudio::~SdlAudio() {
@@ -33,20 +76,20 @@ SdlAudio::~SdlAudio() {
     // asset it was for may be gone.
     for (auto& [clip, l] : loading_) {
         l->worker.join();
-        if (l->chunk != nullptr) Mix_FreeChunk(l->chunk);
+        if (l->chunk != nullptr) mix_->freeChunk(l->chunk);
     }
     loading_.clear();
-    if (open_) {
-        Mix_HaltChannel(-1);
+    if (device_ == Device::Open) {
+        mix_->haltChannel(-1);
         freeChunks();
-        Mix_CloseAudio();
+        mix_->closeAudio();
     }
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudio::freeChunks() {
     for (auto& [clip, c] : chunks_)
-        if (c != nullptr) Mix_FreeChunk(c);
+        if (c != nullptr) mix_->freeChunk(c);
     chunks_.clear();
 }
 
@@ -54,15 +97,16 @@ void SdlAudio::release() {
     finishLoads(true);
     waiting_.clear();
     later_.clear();
-    if (!open_) return;
-    Mix_HaltChannel(-1);
+    early_.clear();
+    if (device_ != Device::Open) return;
+    mix_->haltChannel(-1);
     for (Voice& v : voices_) v = Voice{};
     freeChunks();
 }
 
 void SdlAudio::leaveOpenForExit() {
     release();  // the device plays silence until the process ends
-    open_ = false;
+    device_ = Device::None;
     subsystem_ = false;
 }
 
@@ -85,7 +129,7 @@ void SdlAudio::finishLoads(bool wait) {
 Mix_Chunk* SdlAudio::chunk(const engine::SoundAsset& clip) {
     auto it = chunks_.find(&clip);
     if (it != chunks_.end()) return it->second;
-    Mix_Chunk* c = Mix_LoadWAV(clip.path.string().c_str());
+    Mix_Chunk* c = mix_->loadWav(clip.path.string().c_str());
     if (c == nullptr)
         notices_.once("sound:" + clip.name, "cannot play the sound " + clip.path.string() + ": " + Mix_GetError());
     chunks_.emplace(&clip, c);
@@ -94,23 +138,28 @@ Mix_Chunk* SdlAudio::chunk(const engine::SoundAsset& clip) {
 
 void SdlAudio::halt(int channel) {
     Voice& v = voices_[static_cast<size_t>(channel)];
-    if (v.owner != nullptr && Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == v.chunk) Mix_HaltChannel(channel);
+    if (v.owner != nullptr && mix_->playing(channel) != 0 && mix_->chunkOn(channel) == v.chunk)
+        mix_->haltChannel(channel);
     v = Voice{};
 }
 
 void SdlAudio::start(const engine::GameObject& owner, Mix_Chunk* c, bool loop, float volume) {
-    const int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    const int channel = mix_->playChannel(-1, c, loop ? -1 : 0);
     if (channel < 0) {
         notices_.once("channels", "too many sounds at once: some are not heard");
         return;
     }
-    Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    mix_->volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
     voices_[static_cast<size_t>(channel)] = Voice{&owner, owner.lifetime(), c};
 }
 
 void SdlAudio::play(const engine::GameObject& owner, const engine::SoundAsset& clip, bool loop, float volume) {
-    if (!open_) return;
+    if (device_ == Device::None) return;
     stop(owner);  // playing again restarts
+    if (device_ == Device::NotYet) {
+        early_.push_back({{&owner, owner.lifetime(), &clip, loop, volume}, std::chrono::steady_clock::now()});
+        return;
+    }
     finishLoads(false);
     if (chunks_.find(&clip) == chunks_.end()) {
         std::error_code ec;
@@ -122,8 +171,8 @@ void SdlAudio::play(const engine::GameObject& owner, const engine::SoundAsset& c
                 auto l = std::make_unique<Loading>();
                 Loading* raw = l.get();
                 const std::string path = clip.path.string();
-                raw->worker = std::thread([raw, path] {
-                    raw->chunk = Mix_LoadWAV(path.c_str());
+                raw->worker = std::thread([raw, path, mix = mix_] {
+                    raw->chunk = mix->loadWav(path.c_str());
                     if (raw->chunk == nullptr) raw->error = Mix_GetError();
                     raw->done.store(true, std::memory_order_release);
                     SDL_TLSCleanup();  // SDL's error text of this thread, which is not SDL's own
@@ -141,25 +190,33 @@ void SdlAudio::play(const engine::GameObject& owner, const engine::SoundAsset& c
 }
 
 void SdlAudio::stop(const engine::GameObject& owner) {
-    if (!open_) return;
+    std::erase_if(early_, [&](const Early& e) { return e.play.owner == &owner; });
+    if (device_ != Device::Open) return;
     std::erase_if(waiting_, [&](const Waiting& w) { return w.owner == &owner; });
     for (int ch = 0; ch < kChannels; ++ch)
         if (voices_[static_cast<size_t>(ch)].owner == &owner) halt(ch);
 }
 
 bool SdlAudio::playing(const engine::GameObject& owner) const {
-    if (!open_) return false;
+    for (const Early& e : early_)
+        if (e.play.owner == &owner) return true;
+    if (device_ != Device::Open) return false;
     for (const Waiting& w : waiting_)
         if (w.owner == &owner) return true;
     for (int ch = 0; ch < kChannels; ++ch) {
         const Voice& v = voices_[static_cast<size_t>(ch)];
-        if (v.owner == &owner && Mix_Playing(ch) != 0 && Mix_GetChunk(ch) == v.chunk) return true;
+        if (v.owner == &owner && mix_->playing(ch) != 0 && mix_->chunkOn(ch) == v.chunk) return true;
     }
     return false;
 }
 
 void SdlAudio::update() {
-    if (!open_) return;
+    // Plays waiting for the device let go of objects that have gone.
+    std::erase_if(early_, [](const Early& e) {
+        auto life = e.play.life.lock();
+        return !life || !life->alive;
+    });
+    if (device_ != Device::Open) return;
     if (!loading_.empty()) finishLoads(false);
     // A clip asked for in a frame is loaded in the next frame's update:
     // after the frame that asked for it has been shown.
@@ -187,7 +244,7 @@ void SdlAudio::update() {
         auto life = v.life.lock();
         if (!life || !life->alive)
             halt(ch);
-        else if (Mix_Playing(ch) == 0)
+        else if (mix_->playing(ch) == 0)
             v = Voice{};
     }
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "mixer_library.h"
 #include "sdl_audio.h"
 #include "world_renderer.h"
 
@@ -29,6 +30,15 @@ RendererKind firstRenderer(std::string_view videoDriver, std::string_view namedD
 std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlSettings& settings, std::string& error) {
     std::unique_ptr<SdlPlatform> p(new SdlPlatform());
     p->endsWithProcess_ = settings.endsWithProcess;
+    // First of all, the sound library starts to be mapped on a worker
+    // thread, while the window and the first frame are made; the device is
+    // opened once that frame has been shown.
+    std::shared_ptr<MixerLibrary> mixer;
+    if (settings.audio)
+        mixer = settings.mixerLibrary.empty()
+                    ? MixerLibrary::shared()
+                    : std::make_shared<MixerLibrary>(MixerLibrary::fromFile(settings.mixerLibrary),
+                                                     settings.parallelStartup);
     // Touch is handled as touch; no mouse events made up from it, nor the
     // other way round.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -72,7 +82,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlSettings& settings, st
     p->drawer_ = std::make_unique<WorldRenderer>(p->renderer_, p->notices_,
                                                  settings.parallelStartup ? SpriteCache::kAutoThreads : 1);
     if (settings.audio) {
-        p->audio_ = std::make_unique<SdlAudio>(p->notices_, settings.parallelStartup);
+        p->audio_ = std::make_unique<SdlAudio>(p->notices_, settings.parallelStartup, std::move(mixer));
     }
     {
         // Nor can the window be made larger than the renderer draws, in
@@ -100,7 +110,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlSettings& settings, st
 }
 
 SdlPlatform::~SdlPlatform() {
-    const bool leaveAudio = endsWithProcess_ && audio_ && audio_->available();
+    const bool leaveAudio = endsWithProcess_ && audio_ && audio_->deviceOpen();
     if (leaveAudio) audio_->leaveOpenForExit();
     audio_.reset();
     drawer_.reset();
@@ -223,6 +233,7 @@ DeviceInput SdlPlatform::pollInput() {
 void SdlPlatform::present(engine::World& world, std::span<const OverlayShape> overlay) {
     drawer_->draw(world, overlay);
     SDL_RenderPresent(renderer_);
+    if (audio_) audio_->frameShown();
 }
 
 bool SdlPlatform::saveScreenshot(engine::World& world, std::span<const OverlayShape> overlay,

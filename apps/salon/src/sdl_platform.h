@@ -16,6 +16,7 @@
 
 namespace frontend {
 
+class MixerLibrary;
 class SdlAudio;
 class WorldRenderer;
 
@@ -27,6 +28,9 @@ struct SdlSettings {
     // (the SDL_RENDER_DRIVER environment variable still applies).
     std::string renderDriver;
     bool audio = true;
+    // The sound library's file; empty: the system's (MixerLibrary::kFile),
+    // mapped once for the process.
+    std::string mixerLibrary;
     // The platform lives as long as the process: when it goes, the sound is
     // silenced at once and the device left to the process's exit, rather
     // than waiting for SDL to let it drain.

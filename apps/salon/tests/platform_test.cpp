@@ -3,13 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL_mixer.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <stdexcept>
 
 #include "engine/components.h"
+#include "mixer_library.h"
 #include "notices.h"
 #include "sdl_audio.h"
 #include "support.h"
@@ -17,6 +18,18 @@
 using namespace testing_support;
 
 namespace {
+
+const frontend::MixerFunctions& mixer() {
+    const frontend::MixerFunctions* mix = frontend::MixerLibrary::shared()->wait();
+    if (mix == nullptr) throw std::runtime_error("no sound library: " + frontend::MixerLibrary::shared()->error());
+    return *mix;
+}
+
+int channelsPlaying() {
+    int n = 0;
+    for (int ch = 0; ch < frontend::SdlAudio::kChannels; ++ch) n += mixer().playing(ch);
+    return n;
+}
 
 bool waitFor(const std::function<bool()>& done, int ms) {
     for (int t = 0; t < ms; t += 10) {
@@ -31,8 +44,11 @@ bool waitFor(const std::function<bool()>& done, int ms) {
 TEST(Sound, AClickPlaysTheSourceLoopingUntilStopped) {
     Harness h(shapes());
     ASSERT_TRUE(h.ok());
-    ASSERT_TRUE(h.platform().audio().available()) << "the dummy audio driver should open";
+    auto& audio = dynamic_cast<frontend::SdlAudio&>(h.platform().audio());
+    EXPECT_FALSE(audio.deviceOpen()) << "the device opens once the first frame has been shown";
+    EXPECT_TRUE(audio.available());
     h.frames(1);
+    ASSERT_TRUE(audio.deviceOpen()) << "the dummy audio driver should open";
     engine::GameObject& probe = *h.world().find("probe");
     h.mouse(true, 200, 267);
     h.mouse(false, 200, 267);
@@ -62,14 +78,10 @@ TEST(Sound, OnceThroughThenSilentAndDestroyedObjectsStop) {
     EXPECT_TRUE(h.platform().audio().playing(probe));
     // Playing again restarts: still one channel for the object.
     source.play();
-    int channels = 0;
-    for (int ch = 0; ch < frontend::SdlAudio::kChannels; ++ch) channels += Mix_Playing(ch);
-    EXPECT_EQ(channels, 1);
+    EXPECT_EQ(channelsPlaying(), 1);
     h.world().destroy(probe);
     h.frames(1);
-    channels = 0;
-    for (int ch = 0; ch < frontend::SdlAudio::kChannels; ++ch) channels += Mix_Playing(ch);
-    EXPECT_EQ(channels, 0) << "a destroyed object's sound goes on";
+    EXPECT_EQ(channelsPlaying(), 0) << "a destroyed object's sound goes on";
 }
 
 TEST(Sound, WithoutAnAudioDeviceTheGameRunsSilentAndSaysSoOnce) {
@@ -80,6 +92,7 @@ TEST(Sound, WithoutAnAudioDeviceTheGameRunsSilentAndSaysSoOnce) {
     {
         frontend::NoticeBoard notices;
         frontend::SdlAudio audio(notices);
+        EXPECT_FALSE(audio.open());
         EXPECT_FALSE(audio.available());
         const auto said = notices.take();
         ASSERT_EQ(said.size(), 1u);
@@ -120,12 +133,6 @@ void writeWav(const std::filesystem::path& file, double seconds) {
         u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(800 * std::sin(i * 0.1))));
 }
 
-int channelsPlaying() {
-    int n = 0;
-    for (int ch = 0; ch < frontend::SdlAudio::kChannels; ++ch) n += Mix_Playing(ch);
-    return n;
-}
-
 }  // namespace
 
 TEST(Sound, ALongClipLoadsInTheBackgroundAndPlaysWhenLoaded) {
@@ -137,7 +144,7 @@ TEST(Sound, ALongClipLoadsInTheBackgroundAndPlaysWhenLoaded) {
     {
         frontend::NoticeBoard notices;
         frontend::SdlAudio audio(notices);
-        ASSERT_TRUE(audio.available());
+        ASSERT_TRUE(audio.open());
         engine::World w;
         engine::GameObject& music = w.createObject("music");
         engine::GameObject& gone = w.createObject("gone");
@@ -178,7 +185,7 @@ TEST(Sound, WithoutAWorkerALongClipLoadsInTheFrameAfterTheOneThatAskedForIt) {
     {
         frontend::NoticeBoard notices;
         frontend::SdlAudio audio(notices, false);
-        ASSERT_TRUE(audio.available());
+        ASSERT_TRUE(audio.open());
         engine::World w;
         engine::GameObject& music = w.createObject("music");
         engine::GameObject& again = w.createObject("again");
@@ -207,7 +214,7 @@ TEST(Sound, AtTheProcessEndTheSoundStopsAtOnceWithoutClosingTheDevice) {
     {
         frontend::NoticeBoard notices;
         frontend::SdlAudio audio(notices);
-        ASSERT_TRUE(audio.available());
+        ASSERT_TRUE(audio.open());
         engine::World w;
         engine::GameObject& o = w.createObject("x");
         const engine::SoundAsset clip{"beep.wav", fixtureContent() / "sounds" / "beep.wav", 0.25};
@@ -221,7 +228,101 @@ TEST(Sound, AtTheProcessEndTheSoundStopsAtOnceWithoutClosingTheDevice) {
     }
     EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     // This process goes on to other tests: close it after all.
-    Mix_CloseAudio();
+    mixer().closeAudio();
+    SDL_Quit();
+}
+
+TEST(Sound, WithoutTheSoundLibraryTheGameRunsSilentAndSaysSoOnce) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
+    struct Case {
+        const char* file;
+        const char* why;  // in the log line
+    };
+    const Case cases[] = {
+        {"libsalon-no-such-mixer.so.0", "libsalon-no-such-mixer.so.0"},  // not there
+        {"libSDL2-2.0.so.0", "has no Mix_"},                             // there, but not the mixer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        frontend::NoticeBoard notices;
+        frontend::SdlAudio audio(notices, true,
+                                 std::make_shared<frontend::MixerLibrary>(frontend::MixerLibrary::fromFile(c.file)));
+        engine::World w;
+        engine::GameObject& o = w.createObject("x");
+        const engine::SoundAsset clip{"beep.wav", fixtureContent() / "sounds" / "beep.wav", 0.25};
+        audio.play(o, clip, true, 1.0f);
+        EXPECT_TRUE(audio.playing(o)) << "asked for before the device opens, it waits";
+        EXPECT_FALSE(audio.open());
+        EXPECT_FALSE(audio.available());
+        EXPECT_FALSE(audio.playing(o));
+        const auto said = notices.take();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].message.rfind("no sound library: the game runs silent (", 0), 0u) << said[0].message;
+        EXPECT_NE(said[0].message.find(c.why), std::string::npos) << said[0].message;
+        audio.play(o, clip, false, 1.0f);
+        audio.frameShown();
+        audio.update();
+        EXPECT_FALSE(audio.playing(o));
+        EXPECT_TRUE(notices.take().empty()) << "said once";
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "no device was asked for";
+    }
+    SDL_Quit();
+}
+
+TEST(Sound, WhatIsAskedForBeforeTheDeviceOpensWaitsForIt) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
+    TempDir dir;
+    writeWav(dir.path() / "voice.wav", 3.0);  // short enough to load at once
+    // The library comes in only when the test lets it.
+    std::promise<void> letIn;
+    std::shared_future<void> gate = letIn.get_future().share();
+    auto library =
+        std::make_shared<frontend::MixerLibrary>([gate](frontend::MixerFunctions& table, std::string& error) {
+            gate.wait();
+            return frontend::MixerLibrary::fromFile(frontend::MixerLibrary::kFile)(table, error);
+        });
+    {
+        frontend::NoticeBoard notices;
+        frontend::SdlAudio audio(notices, true, library);
+        engine::World w;
+        engine::GameObject& music = w.createObject("music");
+        engine::GameObject& click = w.createObject("click");
+        engine::GameObject& voice = w.createObject("voice");
+        engine::GameObject& stopped = w.createObject("stopped");
+        engine::GameObject& gone = w.createObject("gone");
+        const engine::SoundAsset beep{"beep.wav", fixtureContent() / "sounds" / "beep.wav", 0.25};
+        const engine::SoundAsset line{"voice.wav", dir.path() / "voice.wav", 3.0};
+        audio.play(music, beep, true, 0.6f);   // a loop: starts whenever the device opens
+        audio.play(click, beep, false, 1.0f);  // a quarter of a second: over before the device opens
+        audio.frameShown();                    // the library is not in: the frame goes on without waiting
+        EXPECT_FALSE(audio.deviceOpen());
+        EXPECT_TRUE(audio.playing(music));
+        EXPECT_TRUE(audio.playing(click));
+        SDL_Delay(400);
+        audio.play(voice, line, false, 1.0f);  // three seconds: still to be heard
+        audio.play(stopped, beep, true, 1.0f);
+        audio.stop(stopped);
+        audio.play(gone, beep, true, 1.0f);
+        w.destroy(gone);
+        w.runFrame(0);
+        audio.update();
+        EXPECT_FALSE(audio.playing(stopped));
+        letIn.set_value();
+        library->wait();
+        audio.frameShown();
+        EXPECT_TRUE(audio.deviceOpen());
+        EXPECT_EQ(channelsPlaying(), 2) << "the music and the voice line";
+        EXPECT_TRUE(audio.playing(music));
+        EXPECT_TRUE(audio.playing(voice));
+        EXPECT_FALSE(audio.playing(click));
+        EXPECT_FALSE(audio.playing(stopped));
+        const auto said = notices.take();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].message,
+                  "the audio device opened late: 1 short sound(s) asked for before then were left out");
+    }
     SDL_Quit();
 }
 

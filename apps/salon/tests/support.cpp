@@ -7,6 +7,7 @@
 
 #include "engine/components.h"
 #include "engine/registry.h"
+#include "mixer_library.h"
 
 namespace testing_support {
 
@@ -78,6 +79,9 @@ Harness::Harness(frontend::Options options) {
         ADD_FAILURE() << "no platform: " << error;
         return;
     }
+    // The sound library in before the first frame, so that the device opens
+    // as that frame is shown, however slowly this build maps it.
+    frontend::MixerLibrary::shared()->wait();
     frontend::LoopHooks hooks;
     hooks.extraRegistration = registerProbe;
     hooks.logToStderr = false;

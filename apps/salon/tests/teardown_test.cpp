@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/log.h"
+#include "mixer_library.h"
 #include "sdl_audio.h"
 #include "support.h"
 
@@ -63,6 +64,7 @@ std::unique_ptr<frontend::SdlPlatform> softwarePlatform(bool audio = true) {
     std::string error;
     auto p = frontend::SdlPlatform::create(s, error);
     EXPECT_NE(p, nullptr) << error;
+    frontend::MixerLibrary::shared()->wait();  // the device opens as the first frame is shown
     return p;
 }
 
