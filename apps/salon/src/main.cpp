@@ -1,7 +1,6 @@
 // salon: the game in a window, on SDL2. See apps/salon/README-frontend.md.
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,9 +26,6 @@ int main(int argc, char** argv) {
     settings.height = options.screenHeight;
     settings.fullscreen = options.fullscreen;
     settings.endsWithProcess = true;
-    // Another build of the sound library, or none (a name that is not there: the game runs silent).
-    if (const char* mixer = std::getenv("SALON_MIXER_LIBRARY"); mixer != nullptr && *mixer != '\0')
-        settings.mixerLibrary = mixer;
     auto platform = frontend::SdlPlatform::create(settings, error);
     if (!platform) {
         std::fprintf(stderr, "salon: %s\n", error.c_str());

@@ -31,55 +31,76 @@ const MixerFunctions* MixerLibrary::wait() {
     return ok_ ? &table_ : nullptr;
 }
 
-MixerLibrary::Loader MixerLibrary::fromFile(std::string file) {
 #ifdef __EMSCRIPTEN__
-    (void)file;
+
+MixerLibrary::Loader MixerLibrary::system() {
     return [](MixerFunctions& table, std::string&) {
 #define SALON_MIXER_LINKED(member, function) table.member = &function;
         SALON_MIXER_FUNCTIONS(SALON_MIXER_LINKED)
 #undef SALON_MIXER_LINKED
         return true;
     };
+}
+
 #else
-    return [file](MixerFunctions& table, std::string& error) {
-        // Every symbol bound now, on this thread, so that no first call on
-        // the main thread stops to look one up.
-        void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char* why = dlerror();
-            error = why != nullptr ? why : "cannot load " + file;
+
+MixerLibrary::Loader MixerLibrary::system() { return bySoname({kSonames.begin(), kSonames.end()}); }
+
+namespace {
+
+// The table from a library mapped, every function of it there, and the
+// library of the major version the game was built with.
+bool bind(void* library, const std::string& soname, MixerFunctions& table, std::string& error) {
+    bool whole = true;
+    const auto one = [&](auto& member, const char* name) {
+        member = reinterpret_cast<std::remove_reference_t<decltype(member)> >(dlsym(library, name));
+        if (member == nullptr && whole) {
+            error = soname + " has no " + name;
+            whole = false;
+        }
+    };
+#define SALON_MIXER_BIND(member, function) one(table.member, #function);
+    SALON_MIXER_FUNCTIONS(SALON_MIXER_BIND)
+#undef SALON_MIXER_BIND
+    if (!whole) return false;
+    const SDL_version* v = table.linkedVersion();
+    if (v == nullptr || v->major != SDL_MIXER_MAJOR_VERSION) {
+        error = soname + " is not version " + std::to_string(SDL_MIXER_MAJOR_VERSION) + " of the library";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+MixerLibrary::Loader MixerLibrary::bySoname(std::vector<std::string> sonames) {
+    return [sonames = std::move(sonames)](MixerFunctions& table, std::string& error) {
+        error = "no library to load";
+        for (const std::string& soname : sonames) {
+            // Every symbol bound now, on this thread, so that no first call on
+            // the main thread stops to look one up.
+            void* library = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (library == nullptr) {
+                const char* why = dlerror();
+                error = why != nullptr ? why : "cannot load " + soname;
+                continue;
+            }
+            if (bind(library, soname, table, error)) return true;
+            // A library that will not serve is let go of again.
+            dlclose(library);
             return false;
         }
-        bool whole = true;
-        const auto bind = [&](auto& member, const char* name) {
-            member = reinterpret_cast<std::remove_reference_t<decltype(member)> >(dlsym(library, name));
-            if (member == nullptr && whole) {
-                error = file + " has no " + name;
-                whole = false;
-            }
-        };
-#define SALON_MIXER_BIND(member, function) bind(table.member, #function);
-        SALON_MIXER_FUNCTIONS(SALON_MIXER_BIND)
-#undef SALON_MIXER_BIND
-        if (whole) {
-            const SDL_version* v = table.linkedVersion();
-            if (v == nullptr || v->major != SDL_MIXER_MAJOR_VERSION) {
-                error = file + " is not version " + std::to_string(SDL_MIXER_MAJOR_VERSION) + " of the library";
-                whole = false;
-            }
-        }
-        // A library that will not serve is let go of again.
-        if (!whole) dlclose(library);
-        return whole;
+        return false;
     };
-#endif
 }
+
+#endif
 
 std::shared_ptr<MixerLibrary> MixerLibrary::shared() {
 #ifdef __EMSCRIPTEN__
-    static const auto library = std::make_shared<MixerLibrary>(fromFile(kFile), false);
+    static const auto library = std::make_shared<MixerLibrary>(system(), false);
 #else
-    static const auto library = std::make_shared<MixerLibrary>(fromFile(kFile), true);
+    static const auto library = std::make_shared<MixerLibrary>(system(), true);
 #endif
     return library;
 }

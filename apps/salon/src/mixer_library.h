@@ -4,17 +4,22 @@
 // the game uses. The window does not link it: the library and the codec
 // libraries it needs (a score of them, for formats the game never plays)
 // are mapped on a worker thread while the window and the first frame are
-// made, instead of by the program loader before main. The browser links the
-// library into the program and fills the table at once.
+// made, instead of by the program loader before main. It is looked for by
+// its soname only (kSonames, as the system looks for shared libraries),
+// every function of the table must be there, and its major version must be
+// the one the game was built with; otherwise the game runs silent. The
+// browser links the library into the program and fills the table at once.
 
 #include <SDL_mixer.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace frontend {
 
@@ -57,13 +62,17 @@ public:
     // Why the load failed (after wait()).
     const std::string& error() const { return error_; }
 
-    // A loader of the library by its file name (looked for as the system
-    // looks for shared libraries); in the browser, the functions linked in.
-    static Loader fromFile(std::string file);
+    // The game's loader: the first of kSonames the system has; in the
+    // browser, the functions linked in.
+    static Loader system();
+#ifndef __EMSCRIPTEN__
+    // A loader of the first of `sonames` the system has.
+    static Loader bySoname(std::vector<std::string> sonames);
+#endif
     // The game's own, one for the process: mapped from the first call on.
     static std::shared_ptr<MixerLibrary> shared();
-    // The library's file name on the system.
-    static constexpr const char* kFile = "libSDL2_mixer-2.0.so.0";
+    // The names the library goes by on the system, in the order tried.
+    static constexpr std::array<const char*, 1> kSonames = {"libSDL2_mixer-2.0.so.0"};
 
 private:
     Loader load_;

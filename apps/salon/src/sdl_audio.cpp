@@ -13,8 +13,8 @@
 
 namespace frontend {
 
-SdlAudio::SdlAudio(NoticeBoard& notices, bool background, std::shared_ptr<MixerLibrary> library)
-    : notices_(notices), library_(std::move(library)), background_(background) {}
+SdlAudio::SdlAudio(NoticeBoard& notices, bool background, std::shared_ptr<MixerLibrary> library, Clock clock)
+    : notices_(notices), library_(std::move(library)), clock_(std::move(clock)), background_(background) {}
 
 void SdlAudio::noDevice(const std::string& why) {
     notices_.once("audio", why);
@@ -51,7 +51,7 @@ void SdlAudio::frameShown() {
 }
 
 void SdlAudio::playEarly() {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock_();
     int late = 0;
     std::vector<Early> asked;
     asked.swap(early_);
@@ -157,7 +157,7 @@ void SdlAudio::play(const engine::GameObject& owner, const engine::SoundAsset& c
     if (device_ == Device::None) return;
     stop(owner);  // playing again restarts
     if (device_ == Device::NotYet) {
-        early_.push_back({{&owner, owner.lifetime(), &clip, loop, volume}, std::chrono::steady_clock::now()});
+        early_.push_back({{&owner, owner.lifetime(), &clip, loop, volume}, clock_()});
         return;
     }
     finishLoads(false);

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -43,9 +44,13 @@ public:
     // the next frame's update(), once the frame that asked has been shown,
     // so that the music of a scene's start does not hold up its first frame.
     // `library`: where the mixer's functions come from (the process's own
-    // by default; tests give one that fails or comes late).
+    // by default; tests give one that fails or comes late). `clock`: the
+    // time a play waiting for the device is asked for and the device opens
+    // (the steady clock; tests give their own).
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
     explicit SdlAudio(NoticeBoard& notices, bool background = true,
-                      std::shared_ptr<MixerLibrary> library = MixerLibrary::shared());
+                      std::shared_ptr<MixerLibrary> library = MixerLibrary::shared(),
+                      Clock clock = std::chrono::steady_clock::now);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -111,6 +116,7 @@ private:
 
     NoticeBoard& notices_;
     std::shared_ptr<MixerLibrary> library_;
+    Clock clock_;
     const MixerFunctions* mix_ = nullptr;  // once the library is in
     bool subsystem_ = false;
     Device device_ = Device::NotYet;

@@ -34,11 +34,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlSettings& settings, st
     // thread, while the window and the first frame are made; the device is
     // opened once that frame has been shown.
     std::shared_ptr<MixerLibrary> mixer;
-    if (settings.audio)
-        mixer = settings.mixerLibrary.empty()
-                    ? MixerLibrary::shared()
-                    : std::make_shared<MixerLibrary>(MixerLibrary::fromFile(settings.mixerLibrary),
-                                                     settings.parallelStartup);
+    if (settings.audio) mixer = settings.mixer ? settings.mixer : MixerLibrary::shared();
     // Touch is handled as touch; no mouse events made up from it, nor the
     // other way round.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

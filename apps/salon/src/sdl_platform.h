@@ -28,9 +28,9 @@ struct SdlSettings {
     // (the SDL_RENDER_DRIVER environment variable still applies).
     std::string renderDriver;
     bool audio = true;
-    // The sound library's file; empty: the system's (MixerLibrary::kFile),
-    // mapped once for the process.
-    std::string mixerLibrary;
+    // Where the sound library comes from; none: the system's, mapped once
+    // for the process (MixerLibrary::shared()).
+    std::shared_ptr<MixerLibrary> mixer;
     // The platform lives as long as the process: when it goes, the sound is
     // silenced at once and the device left to the process's exit, rather
     // than waiting for SDL to let it drain.

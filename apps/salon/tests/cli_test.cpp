@@ -22,12 +22,11 @@ struct Outcome {
     std::string output;  // standard output and error together
 };
 
-Outcome salon(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) {
+Outcome salon(const std::vector<std::string>& args) {
     testkit::ProcessRequest request;
     request.argv = {SALON_GAME_PATH};
     request.argv.insert(request.argv.end(), args.begin(), args.end());
     request.environment = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
-    request.environment.insert(request.environment.end(), environment.begin(), environment.end());
     request.mergeErrorIntoOutput = true;
     testkit::ProcessResult r = testkit::runProcess(request);
     return {r.exitCode, std::move(r.out)};
@@ -175,19 +174,6 @@ TEST(Cli, AnUntilLimitPassedExitsWithOne) {
     Outcome r = salon({"--script", (dir.path() / "s.txt").string(), "--content", fixtureContent().string(), "--scene",
                        "Empty", "--fast", "--data-dir", dir.path().string()});
     EXPECT_EQ(r.code, 1) << r.output;
-}
-
-TEST(Cli, WithoutTheSoundLibraryTheTitlePlaysOnSilentAndTheLogSaysSoOnce) {
-    if (!haveGame()) GTEST_SKIP() << "the game's scenes are not there yet";
-    TempDir dir;
-    Outcome r = salon({"--scene", "MainScene", "--frames", "90", "--fast", "--data-dir", dir.path().string()},
-                      {"SALON_MIXER_LIBRARY=" + (dir.path() / "libno-such-mixer.so").string()});
-    EXPECT_EQ(r.code, 0) << r.output;
-    const std::string said = "no sound library: the game runs silent (";
-    const auto at = r.output.find(said);
-    ASSERT_NE(at, std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find(said, at + 1), std::string::npos) << "said once\n" << r.output;
-    EXPECT_NE(r.output.find("libno-such-mixer.so", at), std::string::npos) << r.output;
 }
 
 TEST(Cli, AScriptPlaysTheGameTakesShotsAndKeepsTheStoreInTheDataDir) {

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <future>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "engine/components.h"
 #include "mixer_library.h"
@@ -184,8 +187,11 @@ TEST(Sound, WithoutAWorkerALongClipLoadsInTheFrameAfterTheOneThatAskedForIt) {
     writeWav(dir.path() / "music.wav", 8.0);  // 350 KB
     {
         frontend::NoticeBoard notices;
-        frontend::SdlAudio audio(notices, false);
-        ASSERT_TRUE(audio.open());
+        frontend::SdlAudio audio(notices, false,
+                                 std::make_shared<frontend::MixerLibrary>(frontend::MixerLibrary::system(), false));
+        EXPECT_FALSE(audio.deviceOpen()) << "with no threads, the device opens once a frame has been shown";
+        audio.frameShown();
+        ASSERT_TRUE(audio.deviceOpen());
         engine::World w;
         engine::GameObject& music = w.createObject("music");
         engine::GameObject& again = w.createObject("again");
@@ -236,18 +242,20 @@ TEST(Sound, WithoutTheSoundLibraryTheGameRunsSilentAndSaysSoOnce) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
     struct Case {
-        const char* file;
+        std::vector<std::string> sonames;
         const char* why;  // in the log line
     };
     const Case cases[] = {
-        {"libsalon-no-such-mixer.so.0", "libsalon-no-such-mixer.so.0"},  // not there
-        {"libSDL2-2.0.so.0", "has no Mix_"},                             // there, but not the mixer
+        {{"libsalon-no-such-mixer.so.0"}, "libsalon-no-such-mixer.so.0"},                    // not there
+        {{"libSDL2-2.0.so.0"}, "libSDL2-2.0.so.0 has no Mix_Linked_Version"},                // not the mixer
+        {{"libsalon-no-such-mixer.so.0", "libSDL2-2.0.so.0"}, "has no Mix_Linked_Version"},  // the next name
+        {{}, "no library to load"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.why);
         frontend::NoticeBoard notices;
         frontend::SdlAudio audio(notices, true,
-                                 std::make_shared<frontend::MixerLibrary>(frontend::MixerLibrary::fromFile(c.file)));
+                                 std::make_shared<frontend::MixerLibrary>(frontend::MixerLibrary::bySoname(c.sonames)));
         engine::World w;
         engine::GameObject& o = w.createObject("x");
         const engine::SoundAsset clip{"beep.wav", fixtureContent() / "sounds" / "beep.wav", 0.25};
@@ -275,33 +283,38 @@ TEST(Sound, WhatIsAskedForBeforeTheDeviceOpensWaitsForIt) {
     ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
     TempDir dir;
     writeWav(dir.path() / "voice.wav", 3.0);  // short enough to load at once
-    // The library comes in only when the test lets it.
+    // The library comes in only when the test lets it; the time is the test's.
     std::promise<void> letIn;
     std::shared_future<void> gate = letIn.get_future().share();
     auto library =
         std::make_shared<frontend::MixerLibrary>([gate](frontend::MixerFunctions& table, std::string& error) {
             gate.wait();
-            return frontend::MixerLibrary::fromFile(frontend::MixerLibrary::kFile)(table, error);
+            return frontend::MixerLibrary::system()(table, error);
         });
+    const auto start = std::chrono::steady_clock::now();
+    auto now = start;
+    const auto at = [&](int ms) { now = start + std::chrono::milliseconds(ms); };
     {
         frontend::NoticeBoard notices;
-        frontend::SdlAudio audio(notices, true, library);
+        frontend::SdlAudio audio(notices, true, library, [&] { return now; });
         engine::World w;
         engine::GameObject& music = w.createObject("music");
         engine::GameObject& click = w.createObject("click");
+        engine::GameObject& over = w.createObject("over");
         engine::GameObject& voice = w.createObject("voice");
         engine::GameObject& stopped = w.createObject("stopped");
         engine::GameObject& gone = w.createObject("gone");
         const engine::SoundAsset beep{"beep.wav", fixtureContent() / "sounds" / "beep.wav", 0.25};
         const engine::SoundAsset line{"voice.wav", dir.path() / "voice.wav", 3.0};
         audio.play(music, beep, true, 0.6f);   // a loop: starts whenever the device opens
-        audio.play(click, beep, false, 1.0f);  // a quarter of a second: over before the device opens
+        audio.play(click, beep, false, 1.0f);  // a quarter of a second: long over when the device opens
+        audio.play(over, line, false, 1.0f);   // three seconds: just over when the device opens
         audio.frameShown();                    // the library is not in: the frame goes on without waiting
         EXPECT_FALSE(audio.deviceOpen());
         EXPECT_TRUE(audio.playing(music));
         EXPECT_TRUE(audio.playing(click));
-        SDL_Delay(400);
-        audio.play(voice, line, false, 1.0f);  // three seconds: still to be heard
+        at(10);
+        audio.play(voice, line, false, 1.0f);  // three seconds: not quite over when the device opens
         audio.play(stopped, beep, true, 1.0f);
         audio.stop(stopped);
         audio.play(gone, beep, true, 1.0f);
@@ -309,19 +322,22 @@ TEST(Sound, WhatIsAskedForBeforeTheDeviceOpensWaitsForIt) {
         w.runFrame(0);
         audio.update();
         EXPECT_FALSE(audio.playing(stopped));
+        EXPECT_FALSE(audio.playing(gone));
         letIn.set_value();
         library->wait();
+        at(3000);
         audio.frameShown();
         EXPECT_TRUE(audio.deviceOpen());
         EXPECT_EQ(channelsPlaying(), 2) << "the music and the voice line";
         EXPECT_TRUE(audio.playing(music));
         EXPECT_TRUE(audio.playing(voice));
         EXPECT_FALSE(audio.playing(click));
+        EXPECT_FALSE(audio.playing(over));
         EXPECT_FALSE(audio.playing(stopped));
         const auto said = notices.take();
         ASSERT_EQ(said.size(), 1u);
         EXPECT_EQ(said[0].message,
-                  "the audio device opened late: 1 short sound(s) asked for before then were left out");
+                  "the audio device opened late: 2 short sound(s) asked for before then were left out");
     }
     SDL_Quit();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 
 #include "engine/log.h"
 #include "mixer_library.h"
@@ -53,7 +54,11 @@ bool says(const engine::CaptureSink& log, const std::string& part) {
     return false;
 }
 
-std::unique_ptr<frontend::SdlPlatform> softwarePlatform(bool audio = true) {
+// `mixer`: the sound library (none: the process's own, waited for, so that
+// the device opens as the first frame is shown).
+std::unique_ptr<frontend::SdlPlatform> softwarePlatform(bool audio = true,
+                                                        std::shared_ptr<frontend::MixerLibrary> mixer = nullptr,
+                                                        bool endsWithProcess = false) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     frontend::SdlSettings s;
@@ -61,10 +66,12 @@ std::unique_ptr<frontend::SdlPlatform> softwarePlatform(bool audio = true) {
     s.height = 300;
     s.renderDriver = "software";
     s.audio = audio;
+    s.mixer = mixer;
+    s.endsWithProcess = endsWithProcess;
     std::string error;
     auto p = frontend::SdlPlatform::create(s, error);
     EXPECT_NE(p, nullptr) << error;
-    frontend::MixerLibrary::shared()->wait();  // the device opens as the first frame is shown
+    if (!mixer) frontend::MixerLibrary::shared()->wait();
     return p;
 }
 
@@ -122,4 +129,60 @@ TEST(Teardown, TwoWindowsAtOnceEachGoesWithoutTheOther) {
     EXPECT_EQ(pixels.width, 200);
     second.reset();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the last window stops SDL";
+}
+
+TEST(Teardown, TheWindowGoesCleanlyWhileTheSoundLibraryLoadsBeforeTheDeviceOpensAndAfter) {
+    enum class Moment { Loading, LibraryIn, DeviceOpen };
+    struct Case {
+        const char* name;
+        Moment moment;
+        bool endsWithProcess;
+    };
+    const Case cases[] = {
+        {"the library still loading", Moment::Loading, false},
+        {"the library still loading, at the process end", Moment::Loading, true},
+        {"the library in, no frame shown yet", Moment::LibraryIn, false},
+        {"the library in, no frame shown yet, at the process end", Moment::LibraryIn, true},
+        {"the device open", Moment::DeviceOpen, false},
+        {"the device open, at the process end", Moment::DeviceOpen, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The library comes in only when the test lets it.
+        std::promise<void> letIn;
+        std::shared_future<void> gate = letIn.get_future().share();
+        auto library =
+            std::make_shared<frontend::MixerLibrary>([gate](frontend::MixerFunctions& table, std::string& error) {
+                gate.wait();
+                return frontend::MixerLibrary::system()(table, error);
+            });
+        if (c.moment != Moment::Loading) {
+            letIn.set_value();
+            ASSERT_NE(library->wait(), nullptr) << library->error();
+        }
+        auto platform = softwarePlatform(true, library, c.endsWithProcess);
+        ASSERT_NE(platform, nullptr);
+        auto& audio = dynamic_cast<frontend::SdlAudio&>(platform->audio());
+        engine::World world;
+        world.camera().setScreenSize(200, 300);
+        engine::GameObject& music = world.createObject("music");
+        const engine::SoundAsset clip{"beep.wav", fixtureContent() / "sounds" / "beep.wav", 0.25};
+        audio.play(music, clip, true, 1.0f);
+        if (c.moment != Moment::LibraryIn) platform->present(world, {});  // does not wait for the library
+        EXPECT_EQ(audio.deviceOpen(), c.moment == Moment::DeviceOpen);
+        EXPECT_TRUE(audio.playing(music));
+        audio.release();  // as the game does before its world goes
+        for (const auto& n : platform->takeNotices())
+            EXPECT_EQ(n.message.find("sound"), std::string::npos) << n.message;
+        platform.reset();
+        if (c.moment == Moment::Loading) letIn.set_value();
+        EXPECT_NE(library->wait(), nullptr) << library->error();
+        const bool leftOpen = c.moment == Moment::DeviceOpen && c.endsWithProcess;
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO) != 0, leftOpen);
+        if (leftOpen) {
+            // This process goes on to other cases: close it after all.
+            library->wait()->closeAudio();
+            SDL_Quit();
+        }
+    }
 }
