@@ -77,9 +77,11 @@ MixerLibrary::Loader MixerLibrary::bySoname(std::vector<std::string> sonames) {
     return [sonames = std::move(sonames)](MixerFunctions& table, std::string& error) {
         error = "no library to load";
         for (const std::string& soname : sonames) {
-            // Every symbol bound now, on this thread, so that no first call on
-            // the main thread stops to look one up.
-            void* library = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+            // Bound lazily, as a linked library is: binding every symbol of
+            // the library and its codecs now costs more (1,800 relocations,
+            // a few milliseconds) than the few the game calls do when first
+            // called. The table's own functions are looked up below.
+            void* library = dlopen(soname.c_str(), RTLD_LAZY | RTLD_LOCAL);
             if (library == nullptr) {
                 const char* why = dlerror();
                 error = why != nullptr ? why : "cannot load " + soname;

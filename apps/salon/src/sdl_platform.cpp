@@ -30,11 +30,6 @@ RendererKind firstRenderer(std::string_view videoDriver, std::string_view namedD
 std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlSettings& settings, std::string& error) {
     std::unique_ptr<SdlPlatform> p(new SdlPlatform());
     p->endsWithProcess_ = settings.endsWithProcess;
-    // First of all, the sound library starts to be mapped on a worker
-    // thread, while the window and the first frame are made; the device is
-    // opened once that frame has been shown.
-    std::shared_ptr<MixerLibrary> mixer;
-    if (settings.audio) mixer = settings.mixer ? settings.mixer : MixerLibrary::shared();
     // Touch is handled as touch; no mouse events made up from it, nor the
     // other way round.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -78,7 +73,14 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlSettings& settings, st
     p->drawer_ = std::make_unique<WorldRenderer>(p->renderer_, p->notices_,
                                                  settings.parallelStartup ? SpriteCache::kAutoThreads : 1);
     if (settings.audio) {
-        p->audio_ = std::make_unique<SdlAudio>(p->notices_, settings.parallelStartup, std::move(mixer));
+        // The sound library starts to be mapped on a worker thread now, while
+        // the fonts, the scene and the first frame are made; the device is
+        // opened once that frame has been shown. Not before SDL has started
+        // and made the window: the program loader maps one library at a
+        // time, and SDL loads its back ends (and looks for the desktop's
+        // message bus) as it starts, which would wait for the whole mapping.
+        p->audio_ = std::make_unique<SdlAudio>(p->notices_, settings.parallelStartup,
+                                               settings.mixer ? settings.mixer : MixerLibrary::shared());
     }
     {
         // Nor can the window be made larger than the renderer draws, in
