@@ -47,7 +47,10 @@ bool SdlAudio::open() {
 }
 
 void SdlAudio::frameShown() {
-    if (device_ == Device::NotYet && (!library_ || library_->ready())) open();
+    if (device_ != Device::NotYet) return;
+    if (framesShown_ < 2) ++framesShown_;
+    if (!background_ && framesShown_ < 2) return;
+    if (!library_ || library_->ready()) open();
 }
 
 void SdlAudio::playEarly() {

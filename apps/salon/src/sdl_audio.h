@@ -7,7 +7,10 @@
 // nothing and the log says so once.
 //
 // The device is opened once the first frame has been shown (frameShown())
-// and the library, mapped on a worker thread meanwhile, is in. What is asked
+// and the library, mapped on a worker thread meanwhile, is in; without
+// threads (the browser, where a frame is on the screen only once the
+// callback that drew it has returned, and opening the device takes 60 to
+// 170 ms), once the second frame has been drawn. What is asked
 // to play before then waits for it, and counts as playing: a looping sound
 // (the title's music) starts when the device opens; a sound played once
 // starts then only if it would not have ended already (a click heard late
@@ -64,7 +67,7 @@ public:
     void release() override;
 
     // After a frame has been shown: opens the device, if the library is in
-    // (without waiting for it).
+    // (without waiting for it) and, without threads, this is not the first.
     void frameShown();
     // Opens the device now, waiting for the library if need be; whether it is open.
     bool open();
@@ -121,6 +124,7 @@ private:
     bool subsystem_ = false;
     Device device_ = Device::NotYet;
     bool background_ = true;
+    int framesShown_ = 0;
     std::vector<Early> early_;
     std::unordered_map<const engine::SoundAsset*, Mix_Chunk*> chunks_;
     std::unordered_map<const engine::SoundAsset*, std::unique_ptr<Loading>> loading_;

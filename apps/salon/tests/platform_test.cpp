@@ -189,9 +189,10 @@ TEST(Sound, WithoutAWorkerALongClipLoadsInTheFrameAfterTheOneThatAskedForIt) {
         frontend::NoticeBoard notices;
         frontend::SdlAudio audio(notices, false,
                                  std::make_shared<frontend::MixerLibrary>(frontend::MixerLibrary::system(), false));
-        EXPECT_FALSE(audio.deviceOpen()) << "with no threads, the device opens once a frame has been shown";
         audio.frameShown();
-        ASSERT_TRUE(audio.deviceOpen());
+        EXPECT_FALSE(audio.deviceOpen()) << "with no threads, the first frame is on the screen once it is over";
+        audio.frameShown();
+        ASSERT_TRUE(audio.deviceOpen()) << "and the device opens as the second is shown";
         engine::World w;
         engine::GameObject& music = w.createObject("music");
         engine::GameObject& again = w.createObject("again");
