@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
 
     // Only a window the renderer can draw (asked of it, once it is made).
     if (!platform->drawableFits(error)) {
-        std::fprintf(stderr, "salon: --size %dx%d: %s\n", options.screenWidth, options.screenHeight, error.c_str());
+        std::fprintf(stderr, "salon: --screen %dx%d: %s\n", options.screenWidth, options.screenHeight, error.c_str());
         return frontend::kExitBadArguments;
     }
 

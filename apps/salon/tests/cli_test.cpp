@@ -103,7 +103,7 @@ TEST(Cli, AWindowLargerThanTheRendererDrawsIsRefusedWithTwo) {
                            "--size", c.size, "--data-dir", (dir.path() / "data").string()});
         EXPECT_EQ(r.code, c.code) << c.size << ": " << r.output;
         if (c.code != 2) continue;
-        const std::string said = std::string("salon: --size ") + c.size + ": a window of " + c.size +
+        const std::string said = std::string("salon: --screen ") + c.size + ": a window of " + c.size +
                                  " pixels is larger than the software renderer draws (4096x4096 at most)";
         EXPECT_NE(r.output.find(said), std::string::npos) << r.output;
     }
