@@ -1,7 +1,7 @@
 // The spa played from its first frame to the activity selection by the
 // committed driver script (game/tests/scripts/spa.txt), on the real scene
 // file, through the driver binary. The trace is QA's contract (documented in
-// game/tests/scripts/README.md): the stations' log lines in order, a sparkle
+// game/tests/scripts/spa.md): the stations' log lines in order, a sparkle
 // for every station at its documented delay, each station opening in turn,
 // the painted colour and the way out.
 
