@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "alloc_counter.h"
 #include "notices.h"
@@ -300,4 +304,130 @@ TEST(PictureBudget, APictureThatRunsOutOfMemoryIsSkippedWithOneLineAndTheOthersA
         line.replace(line.find("FILE"), 4, (f.dir.path() / "big.svg").string());
         EXPECT_EQ(lines[0], line);
     }
+}
+
+TEST(PictureBudget, AFrameThatRunsOutOfMemoryBetweenItsPicturesSaysSoOnceAndDrawsThemAsTheyCome) {
+    // Memory running out (every allocation of 100,000 bytes or more refused)
+    // while a frame's pictures are being laid out, outside the rasterising
+    // of any one picture: while the frame's list of pictures to make grows
+    // (2,500 of them on one thread), or while the workers' tasks are listed
+    // after the bands of two large pictures were given their surfaces (the
+    // list of pictures grown in a frame before). The frame makes nothing,
+    // the surfaces already made are freed, one line says it, and the
+    // pictures are made as they are drawn once there is memory again.
+    constexpr int kMany = 2500;
+    struct Case {
+        const char* name;
+        int threads;
+        bool grownBefore;  // a frame of kMany pictures drawn before memory runs out
+        int banded;        // large pictures (cut into bands) first in the frame
+    };
+    const Case cases[] = {{"the frame's list", 1, false, 0}, {"the workers' tasks, bands made", 4, true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        ASSERT_TRUE(f.h.ok());
+        frontend::SpriteCache cache(f.h.platform().renderer(), f.notices, c.threads);
+        const engine::Sprite s = f.sprite("many.svg", svg("width=\"64\" height=\"64\" viewBox=\"0 0 64 64\""));
+        // A frame asking for the picture at kMany sizes never made before,
+        // after its large ones.
+        const auto frameOf = [&](int row) {
+            std::vector<frontend::SpriteCache::Request> requests;
+            for (int i = 0; i < c.banded; ++i) {
+                const auto side = static_cast<float>(1000 + 10 * row + i);
+                requests.push_back({s, side, side, nullptr});
+            }
+            for (int w = 1; w <= kMany; ++w)
+                requests.push_back({s, static_cast<float>(w), static_cast<float>(row), nullptr});
+            return requests;
+        };
+        const auto drawn = [&](const std::vector<frontend::SpriteCache::Request>& requests) {
+            int n = 0;
+            for (const auto& r : requests) n += cache.picture(r.sprite, r.width, r.height).texture != nullptr ? 1 : 0;
+            return n;
+        };
+        if (c.grownBefore) {
+            const auto before = frameOf(1);
+            cache.prepare(before);
+            ASSERT_EQ(drawn(before), kMany + c.banded);
+            cache.endFrame();
+        }
+        for (int row = 2; row <= 3; ++row) {
+            SCOPED_TRACE(row == 2 ? "first frame" : "second frame");
+            const std::uint64_t made = cache.rasterisations();
+            const auto requests = frameOf(row);
+            const std::uint64_t refused = engine::testing::AllocationFailure::refused();
+            const int sdlBlocks = SDL_GetNumAllocations();
+            {
+                engine::testing::AllocationFailure outOfMemory(100000);
+                EXPECT_NO_THROW(cache.prepare(requests));
+            }
+            EXPECT_GT(engine::testing::AllocationFailure::refused(), refused) << "memory ran out";
+            EXPECT_EQ(cache.rasterisations(), made) << "nothing made in that frame";
+            EXPECT_EQ(SDL_GetNumAllocations(), sdlBlocks) << "the bands' surfaces are freed";
+            const auto lines = f.notices.take();
+            if (row == 2) {
+                ASSERT_EQ(lines.size(), 1u);
+                EXPECT_EQ(lines[0].message, "out of memory making this frame's pictures: some are not drawn");
+            } else {
+                EXPECT_TRUE(lines.empty()) << "said once";
+            }
+            EXPECT_EQ(drawn(requests), kMany + c.banded) << "each made as it is drawn";
+            cache.endFrame();
+        }
+    }
+}
+
+TEST(PictureBudget, ARasterThatRunsOutOfMemoryWhileKeptOnDiskIsDrawnAndMadeAgainNextTime) {
+    // Two pictures rasterised on the workers, kept on disk in a directory of
+    // a long path. Memory runs out only in writing their rasters there: the
+    // one allocation of the limit's size or more is the name of the
+    // temporary file, the raster file's path with a suffix appended (which
+    // doubles its string, about twice the file's path); reading asks for at
+    // most twice the directory's path. Both pictures are drawn, nothing is
+    // said and nothing is left on disk; the next start makes them again.
+    Fixture f;
+    ASSERT_TRUE(f.h.ok());
+    TempDir rasters;
+    std::filesystem::path dir = rasters.path() / "rasters";
+    for (int i = 0; i < 6; ++i) dir /= std::string(200, 'd');
+    const std::size_t limit = 2 * dir.string().size() + 24;  // a raster's name: 23 to 30 characters
+    const std::vector<frontend::SpriteCache::Request> requests{
+        {f.sprite("a.svg", svg("width=\"64\" height=\"64\"")), 64, 64, nullptr},
+        {f.sprite("b.svg", svg("width=\"64\" height=\"64\"", "<circle r=\"20\"/>")), 64, 64, nullptr}};
+    const auto files = [&] {
+        int n = 0;
+        std::error_code ec;
+        for (std::filesystem::recursive_directory_iterator it(rasters.path(), ec), end; !ec && it != end;
+             it.increment(ec))
+            n += it->is_regular_file() ? 1 : 0;
+        return n;
+    };
+    {
+        frontend::SpriteCache cache(f.h.platform().renderer(), f.notices, 4);
+        // Their files read first (reading takes a buffer larger than the limit).
+        for (const auto& r : requests) ASSERT_NE(cache.picture(r.sprite, 16, 16).texture, nullptr);
+        cache.endFrame();
+        cache.keepRastersIn(dir);
+        const std::uint64_t refused = engine::testing::AllocationFailure::refused();
+        {
+            engine::testing::AllocationFailure outOfMemory(limit);
+            cache.prepare(requests);
+        }
+        EXPECT_GE(engine::testing::AllocationFailure::refused(), refused + 2) << "both writes ran out of memory";
+        EXPECT_EQ(cache.rasterisations(), 4u);
+        for (const auto& r : requests) EXPECT_NE(cache.picture(r.sprite, r.width, r.height).texture, nullptr);
+        EXPECT_EQ(files(), 0) << "no raster, whole or half written, is left";
+        EXPECT_TRUE(f.notices.take().empty());
+    }
+    for (const std::uint64_t read : {0u, 2u}) {
+        SCOPED_TRACE(read == 0 ? "the next start" : "the one after");
+        frontend::SpriteCache cache(f.h.platform().renderer(), f.notices, 4);
+        cache.keepRastersIn(dir);
+        cache.prepare(requests);
+        EXPECT_EQ(cache.rastersRead(), read);
+        EXPECT_EQ(cache.rasterisations(), 2u - read);
+        EXPECT_EQ(files(), 2);
+    }
+    EXPECT_TRUE(f.notices.take().empty());
 }
