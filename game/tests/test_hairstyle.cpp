@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -205,6 +206,60 @@ TEST_P(HairMember, TheClipButtonAfterTheLastStep) {
     // The last step's sound is the ta-da, then the sparkle.
     EXPECT_EQ(game.rec.firstFrame("sound", "snd13", "play"), begun + 120);
     EXPECT_EQ(game.rec.firstFrame("particles", "Spiral_02.1.2 Fairydust", "play"), begun + 1 + 72);
+}
+
+TEST_P(HairMember, TheClipButtonStaysHiddenThroughTheStepBeforeTheLast) {
+    const Member& m = GetParam();
+    Hair game(m.scene);
+    HairStyleSceneBase& script = game.script();
+    script.arrow_count = m.steps - 2;
+    script.dot1fun();
+    EXPECT_FALSE(game.clipButton().activeSelf()) << "when step " << m.steps - 1 << " begins";
+    game.frames(400);  // past its work1
+    EXPECT_FALSE(game.clipButton().activeSelf()) << "after step " << m.steps - 1;
+}
+
+TEST_P(HairMember, TheArrowTurnsToMinus360At500DegreesASecond) {
+    // The last step is a turn. From -240 the arrow has 120 degrees to go:
+    // 0.24 s, so frame 6 after the request is 0.1 s (50 degrees) in, and
+    // work1 begins in frame 15, the first at or past 0.24 s.
+    const Member& m = GetParam();
+    Hair game(m.scene);
+    HairStyleSceneBase& script = game.script();
+    engine::Transform& arrow = game.get("arrow_1").transform();
+    arrow.setLocalEulerAngles({0.0f, 0.0f, -240.0f});
+    script.arrow_count = m.steps - 1;
+    script.dot1fun();
+    const std::uint64_t begun = game.now();
+    game.untilFrame(begun + 6);
+    EXPECT_NEAR(std::remainder(arrow.localEulerAngles().z + 290.0f, 360.0f), 0.0f, 0.05f) << "50 degrees in 0.1 s";
+    const std::string work = m.scene == 1 ? "moveeeess" : "moveeeess" + std::to_string(m.scene);
+    game.untilFrame(begun + 14);
+    EXPECT_FALSE(game.rec.logged(work));
+    game.frame();
+    EXPECT_EQ(game.rec.firstFrame("log", work), begun + 15);
+    EXPECT_NEAR(std::remainder(arrow.localEulerAngles().z, 360.0f), 0.0f, 0.05f) << "at -360";
+}
+
+TEST_P(HairMember, TheClipAndNextButtonsRockToMinus5At20DegreesASecond) {
+    // Both still hidden; the start sequence asks for the rocking in frame 1.
+    const Member& m = GetParam();
+    for (const bool clip : {true, false}) {
+        Hair g(m.scene);
+        engine::GameObject& b = clip ? g.clipButton() : g.nextButton();
+        SCOPED_TRACE(b.name());
+        const float from = b.transform().localEulerAngles().z;
+        const float swing = std::fabs(std::remainder(-5.0f - from, 360.0f));
+        ASSERT_GT(swing, 1.0f) << "it stands at its angle already";
+        const double seconds = swing / 20.0;
+        const auto half = static_cast<std::uint64_t>(std::lround(seconds * 60.0 / 2.0));
+        g.untilFrame(1 + half);
+        const float halfWay = from + (-5.0f - from) * static_cast<float>(half / (seconds * 60.0));
+        EXPECT_NEAR(std::remainder(b.transform().localEulerAngles().z - halfWay, 360.0f), 0.0f, 0.05f)
+            << "on its way at 20 degrees a second";
+        g.untilFrame(1 + static_cast<std::uint64_t>(std::lround(seconds * 60.0)));
+        EXPECT_NEAR(std::remainder(b.transform().localEulerAngles().z + 5.0f, 360.0f), 0.0f, 0.05f) << "at -5";
+    }
 }
 
 TEST_P(HairMember, ACallPastTheLastStepOnlyMovesTheCounters) {

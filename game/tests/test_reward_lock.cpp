@@ -213,19 +213,27 @@ TEST(RewardLock, AnUnlockHoldsInTheNextRunAndInAnotherSceneAndForEveryButtonOfTh
     }
 }
 
-TEST(RewardLock, AFinishedVideoWhoseButtonIsGoneStillUnlocksItsName) {
+TEST(RewardLock, AVideoWhoseButtonIsGoneStillUnlocksItsNameWhenFinishedOnly) {
+    const std::vector<ResultCase> table = {
+        {engine::ads::ShowResult::Finished, std::string(RewardLock::kFinishedLine), "info", true},
+        {engine::ads::ShowResult::Skipped, std::string(RewardLock::kSkippedLine), "warning", false},
+        {engine::ads::ShowResult::Failed, std::string(RewardLock::kFailedLine), "error", false},
+    };
     FixtureContent content;
-    Grid grid(content);
-    ASSERT_TRUE(grid.open());
-    grid.game.untilFrame(kBReady + 1);
-    grid.tap("choice4");
-    grid.game.world().loadScene("SelectionScene");  // gone while the video plays
-    grid.game.frames(200);
-    EXPECT_EQ(grid.game.rec.count("log", std::string(RewardLock::kFinishedLine), "info"), 1u);
-    EXPECT_EQ(grid.stored("choice4"), 1);
-    grid.game.world().loadScene("RewardGrid");
-    grid.game.frames(2);
-    EXPECT_TRUE(grid.unlocked("choice4"));
+    for (const ResultCase& c : table) {
+        SCOPED_TRACE(c.level);
+        Grid grid(content, "fill", {}, c.result);
+        ASSERT_TRUE(grid.open());
+        grid.game.untilFrame(kBReady + 1);
+        grid.tap("choice4");
+        grid.game.world().loadScene("SelectionScene");  // gone while the video plays
+        grid.game.frames(200);
+        EXPECT_EQ(grid.game.rec.count("log", c.line, c.level), 1u);
+        EXPECT_EQ(grid.stored("choice4"), c.unlocks ? 1 : 0);
+        grid.game.world().loadScene("RewardGrid");
+        grid.game.frames(2);
+        EXPECT_EQ(grid.unlocked("choice4"), c.unlocks);
+    }
 }
 
 TEST(RewardLock, OfflineNetworkAIsAskedAgainAfterEveryFailureOneLoadAtATime) {

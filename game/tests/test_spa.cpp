@@ -24,6 +24,9 @@ namespace {
 
 using engine::Vec3;
 
+// The five wet drops the shower wets and the drying fades, in order.
+constexpr std::string_view kFiveWetDrops[] = {"drp1", "drp2", "drp3", "drp4", "drp5"};
+
 // The object of that name anywhere in a scene file's tree, or null.
 nlohmann::json* objectNamed(nlohmann::json& objects, const std::string& name) {
     for (nlohmann::json& o : objects) {
@@ -140,6 +143,31 @@ INSTANTIATE_TEST_SUITE_P(Shampoo, SpaLather,
                                            LatherCase{100.0f, false}),  // still there at the 35th bubble
                          [](const auto& info) { return info.param.closes ? "Gone" : "StillThere"; });
 
+// The count is compared for equality: a bubble past the 35th does not close
+// the station either, even with the poured shampoo gone by then.
+TEST_F(Spa, ABubblePastThe35thDoesNotCloseTheLather) {
+    for (const char* dollop : {"shampo1", "shampo2", "shampo3"})
+        game.get(dollop).get<engine::SpriteRenderer>().color.a = 100.0f;
+    game.get("hand").transform().setPosition({-1.6f, 2.7f, 0.0f});
+    game.frame();
+    press("hand");
+    latherEverything();
+    ASSERT_EQ(gm().buble, 35);
+    for (const char* dollop : {"shampo1", "shampo2", "shampo3"})
+        game.get(dollop).get<engine::SpriteRenderer>().color.a = 0.0f;
+    // A 36th bubble: the first one, taking contacts again from transparent.
+    game.get("buble1").get<engine::BoxCollider>().enabled = true;
+    game.get("buble1").get<engine::SpriteRenderer>().color.a = 0.0f;
+    for (int contact = 0; contact < 2; ++contact) {
+        dragTo(at("buble1"));
+        dragTo(at("Conditioner"));
+    }
+    EXPECT_EQ(gm().buble, 36);
+    EXPECT_EQ(game.rec.count("log", "funchck"), 0u);
+    EXPECT_NE(game.get("hand").findBehaviour<spa::Drag>(), nullptr);
+    EXPECT_TRUE(game.get("hand").get<engine::BoxCollider>().enabled);
+}
+
 // --- shower -----------------------------------------------------------------------------------
 
 // Held still at one spot inside its limits, with the other bubbles already
@@ -175,7 +203,7 @@ TEST_P(SpaRinse, HeldOverABubbleTheShowerRinsesItInAboutASecond) {
     EXPECT_EQ(game.rec.count("log", "bubblllll"), 20u);
     EXPECT_LE(alpha(GetParam().bubble), 0.0f);
     EXPECT_GT(alpha(GetParam().bubble), -0.05f);
-    for (std::string_view drop : spa::kWetDrops) EXPECT_FLOAT_EQ(alpha(drop), 20 * 0.05f) << drop;
+    for (std::string_view drop : kFiveWetDrops) EXPECT_FLOAT_EQ(alpha(drop), 20 * 0.05f) << drop;
     // A rinsed bubble gets no more hits.
     game.rec.clear();
     for (int i = 0; i < 30; ++i) dragTo(GetParam().grip);
@@ -309,13 +337,14 @@ TEST_F(Spa, TheBrushPaintsNothingUnarmedAndThe201stFrameFinishesTheColour) {
 
 TEST_F(Spa, TheColourButtonIsInertUntilFiveSecondsAfterTheDropsFaded) {
     openTheShower();
-    for (std::string_view drop : spa::kWetDrops) game.get(drop).get<engine::SpriteRenderer>().color.a = 1.0f;
+    for (std::string_view drop : kFiveWetDrops) game.get(drop).get<engine::SpriteRenderer>().color.a = 1.0f;
     gm().waterdropalpha = true;
     const std::uint64_t first = game.now() + 1;
     game.frames(10);  // 0.1 a frame: from 1, the tenth step is the first at or below 0
     const std::uint64_t faded = game.rec.firstFrame("log", "alpha_chkkk");
     EXPECT_EQ(faded, first + 9);
     EXPECT_FALSE(gm().waterdropalpha);
+    for (std::string_view drop : kFiveWetDrops) EXPECT_LE(alpha(drop), 0.0f) << drop;
     engine::Button& button = game.get("colorbtn").get<engine::Button>();
     game.untilFrame(faded + 297);
     game.tap("colorbtn");  // its click lands at faded + 299
