@@ -7,7 +7,10 @@
 // positions; for the engine, TweenService::advance over moveTo tweens of root
 // objects. The floor: a plain loop over the same objects doing only the
 // arithmetic every such tween needs (progress, ping-pong leg, the curve, the
-// interpolation, the write), without the service's checks. Built only when
+// interpolation, the write), without the service's checks, over records of
+// the size the service's pass reads (48 bytes: the transform, start value,
+// way, start time and 1/duration) and asking for the transform it writes as
+// far ahead as the service does, so that it moves the same memory. Built only when
 // the library's headers are there. The frames:N variants are for instruction
 // counts under callgrind (instruction_count.h).
 #include <benchmark/benchmark.h>
@@ -121,12 +124,17 @@ void BM_FloorMoveTweens(benchmark::State& state) {
         GameObject& o = world->createObject("o" + std::to_string(i));
         records.push_back({&o.transform(), {}, {1.0f, 2.0f, 0.0f}, 0.0, 1.0 / static_cast<double>(duration(i))});
     }
+    static_assert(sizeof(Record) == 48);
+    constexpr size_t kAhead = 24;
+    const size_t n = records.size();
     double now = 1.0 / 60.0;
     {
         const bench::CollectInstructions collect;
         for (auto _ : state) {
             now += 1.0 / 60.0;
-            for (Record& r : records) {
+            for (size_t i = 0; i < n; ++i) {
+                if (i + kAhead < n) records[i + kAhead].transform->prefetchLocalPosition();
+                const Record& r = records[i];
                 const double f = (now - r.startTime + 1e-9) * r.invDuration;
                 const auto leg = static_cast<std::int64_t>(f);
                 const double frac = f - static_cast<double>(leg);

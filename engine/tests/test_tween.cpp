@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -554,6 +556,196 @@ TEST_F(TweenTest, ShakeIsDeterministicForASeed) {
     };
     EXPECT_EQ(series(7), series(7));
     EXPECT_NE(series(7), series(8));
+}
+
+// Neighbouring tweens of different curves' loop modes, local and world
+// values, paused, finishing (and so moving others into their places) and
+// replaced mid-way each keep their own course.
+TEST_F(TweenTest, NeighbouringTweensOfDifferentModesEachKeepTheirOwnCourse) {
+    GameObject& parent = world.createObject("p");
+    parent.transform().setLocalPosition({5, 0, 0});
+    struct Course {
+        LoopMode loop;
+        float time;
+        float at[4];  // x along the way at t = 0.25, 0.75, 1.25 and 2 s
+    };
+    const Course courses[] = {
+        {LoopMode::None, 0.5f, {5, 10, 10, 10}},
+        {LoopMode::None, 1.0f, {2.5f, 7.5f, 10, 10}},
+        {LoopMode::Loop, 1.0f, {2.5f, 7.5f, 2.5f, 0}},
+        {LoopMode::PingPong, 1.0f, {2.5f, 7.5f, 7.5f, 0}},
+    };
+    constexpr int kCount = 24;
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < kCount; ++i) {
+        // Odd ones under the parent, moved in world values: 5 + x.
+        GameObject& o = world.createObject("o" + std::to_string(i), i % 2 != 0 ? &parent : nullptr);
+        const Course& c = courses[i % 4];
+        TweenOptions opt = linear(c.time);
+        opt.loop = c.loop;
+        tweens().moveTo(o, TweenTarget::xyz({i % 2 != 0 ? 15.0f : 10.0f, 0, 0}), opt);
+        objects.push_back(&o);
+    }
+    auto x = [&](int i) {
+        return objects[static_cast<size_t>(i)]->transform().position().x - (i % 2 != 0 ? 5.0f : 0.0f);
+    };
+    auto paused = [](int i) { return i % 6 == 5; };  // 5, 11, 17, 23: paused at t = 0.25, x = 2.5
+    const std::uint64_t frames[] = {16, 46, 76, 121};
+    const size_t active[] = {24, 14, 9, 9};  // 14 done at frame 48
+    for (size_t k = 0; k < 4; ++k) {
+        stepTo(frames[k]);
+        for (int i = 0; i < kCount; ++i) {
+            if (i == 14 && k >= 2) continue;  // replaced after frame 46
+            const float expected = paused(i) && k > 0 ? 2.5f : courses[i % 4].at[k];
+            EXPECT_NEAR(x(i), expected, 1e-4f) << "object " << i << " at frame " << frames[k];
+        }
+        EXPECT_EQ(tweens().activeCount(), active[k]) << frames[k];
+        if (k == 0)
+            for (int i = 0; i < kCount; ++i)
+                if (paused(i)) tweens().pause(*objects[static_cast<size_t>(i)]);
+        if (k == 1) {
+            // Object 14 (a loop at 7.5) asks in its next update for a move to 5
+            // at once: not advanced in the frame it asks in, done in the next.
+            objects[14]->addBehaviour<RequestsInUpdate>();
+            const float before = x(14);
+            step();
+            EXPECT_EQ(x(14), before);
+            step();
+            EXPECT_EQ(x(14), 5.0f);
+        }
+    }
+}
+
+// Every curve the pass has a step of its own for (linear, easeOutExpo), one
+// it has not (easeInQuad) and a zero duration, each with every loop mode, on
+// root objects and on children moved in world values, in runs of neighbours
+// of one kind and mixed with the others, each keep their own course. The
+// fractions of the way are the curves' own: linear t, easeOutExpo
+// 1 - 2^(-10 t), easeInQuad t^2; a zero duration is at the end at once.
+TEST_F(TweenTest, EveryCurveAndLoopModeKeepsItsCourseAmongNeighbours) {
+    struct Course {
+        Ease ease;
+        float time;
+        LoopMode loop;
+        float at[4];  // the fraction of the way at t = 0.25, 0.75, 1.25 and 2 s
+    };
+    const Course courses[] = {
+        {Ease::Linear, 1, LoopMode::None, {0.25f, 0.75f, 1, 1}},
+        {Ease::Linear, 1, LoopMode::Loop, {0.25f, 0.75f, 0.25f, 0}},
+        {Ease::Linear, 1, LoopMode::PingPong, {0.25f, 0.75f, 0.75f, 0}},
+        {Ease::EaseOutExpo, 1, LoopMode::None, {0.8232233f, 0.9944757f, 1, 1}},
+        {Ease::EaseOutExpo, 1, LoopMode::Loop, {0.8232233f, 0.9944757f, 0.8232233f, 0}},
+        {Ease::EaseOutExpo, 1, LoopMode::PingPong, {0.8232233f, 0.9944757f, 0.9944757f, 0}},
+        {Ease::EaseInQuad, 1, LoopMode::None, {0.0625f, 0.5625f, 1, 1}},
+        {Ease::EaseInQuad, 1, LoopMode::Loop, {0.0625f, 0.5625f, 0.0625f, 0}},
+        {Ease::EaseInQuad, 1, LoopMode::PingPong, {0.0625f, 0.5625f, 0.5625f, 0}},
+        {Ease::Linear, 0, LoopMode::None, {1, 1, 1, 1}},
+        {Ease::EaseOutExpo, 0, LoopMode::Loop, {1, 1, 1, 1}},
+        {Ease::EaseInQuad, 0, LoopMode::PingPong, {1, 1, 1, 1}},
+    };
+    constexpr size_t kCourses = std::size(courses);
+    GameObject& parent = world.createObject("p");
+    parent.transform().setLocalPosition({5, 0, 0});
+    struct Tweened {
+        GameObject* object;
+        size_t course;
+        float offset;  // the parent's x for a child
+    };
+    std::vector<Tweened> tweened;
+    auto add = [&](size_t course, bool child) {
+        GameObject& o = world.createObject("o" + std::to_string(tweened.size()), child ? &parent : nullptr);
+        TweenOptions opt;
+        opt.time = courses[course].time;
+        opt.ease = courses[course].ease;
+        opt.loop = courses[course].loop;
+        tweens().moveTo(o, TweenTarget::xyz({child ? 15.0f : 10.0f, 0, 0}), opt);
+        tweened.push_back({&o, course, child ? 5.0f : 0.0f});
+    };
+    // Runs: three roots, then two children, of each course; then each course
+    // once more between the others.
+    for (size_t c = 0; c < kCourses; ++c)
+        for (int k = 0; k < 5; ++k) add(c, k >= 3);
+    for (int round = 0; round < 2; ++round)
+        for (size_t c = 0; c < kCourses; ++c) add(c, false);
+
+    const std::uint64_t frames[] = {16, 46, 76, 121};
+    // 84 tweens; the zero-length one-shots end at once, the one-second ones at t = 1.
+    const size_t active[] = {77, 77, 56, 56};
+    for (size_t k = 0; k < std::size(frames); ++k) {
+        stepTo(frames[k]);
+        for (size_t i = 0; i < tweened.size(); ++i) {
+            const Tweened& t = tweened[i];
+            const float x = t.object->transform().position().x - t.offset;
+            EXPECT_NEAR(x, 10.0f * courses[t.course].at[k], 1e-3f)
+                << "object " << i << ", course " << t.course << ", frame " << frames[k];
+        }
+        EXPECT_EQ(tweens().activeCount(), active[k]) << frames[k];
+    }
+}
+
+// A run of tweens of one kind whose members go mid-run: an object made by
+// hand freed without a word, one of the world's destroyed, one whose tweens
+// are dropped, one replaced. The others keep their course (linear
+// ping-pong over 1 s: x = 2.5 at t = 0.25, 7.5 at 0.75 and 1.25, 5 at 1.5).
+TEST_F(TweenTest, TweensThatGoMidRunLeaveTheirNeighboursOnCourse) {
+    TweenOptions opt = linear(1);
+    opt.loop = LoopMode::PingPong;
+    std::vector<GameObject*> objects;
+    std::vector<std::unique_ptr<GameObject>> handMade;
+    for (int i = 0; i < 40; ++i) {
+        GameObject* o = nullptr;
+        if (i % 10 == 3) {  // 3, 13, 23, 33
+            handMade.push_back(std::make_unique<GameObject>(world, 1000 + i, "hand" + std::to_string(i)));
+            o = handMade.back().get();
+        } else {
+            o = &world.createObject("o" + std::to_string(i));
+        }
+        tweens().moveTo(*o, TweenTarget::xyz({10, 0, 0}), opt);
+        objects.push_back(o);
+    }
+    auto at = [&](size_t i) { return objects[i]->transform().position().x; };
+    stepTo(16);
+    for (size_t i = 0; i < objects.size(); ++i) EXPECT_NEAR(at(i), 2.5f, 1e-4f) << i;
+
+    struct Going {
+        size_t index;
+        const char* how;
+    };
+    const Going going[] = {{13, "freed"}, {3, "freed"}, {5, "destroyed"}, {21, "dropped"}, {39, "replaced"}};
+    for (const Going& g : going) {
+        const std::string how = g.how;
+        if (how == "freed") {
+            for (auto& h : handMade)
+                if (h.get() == objects[g.index]) h.reset();
+        } else if (how == "destroyed") {
+            world.destroy(*objects[g.index]);
+        } else if (how == "dropped") {
+            tweens().removeTweensOf(*objects[g.index]);
+        } else {
+            tweens().moveTo(*objects[g.index], TweenTarget::xyz({-4, 0, 0}), linear(0.5f));
+        }
+    }
+    auto stays = [&](size_t i) {
+        for (const Going& g : going)
+            if (g.index == i) return false;
+        return true;
+    };
+    const std::uint64_t frames[] = {46, 76, 91};
+    const float expected[] = {7.5f, 7.5f, 5.0f};
+    for (size_t k = 0; k < std::size(frames); ++k) {
+        stepTo(frames[k]);
+        for (size_t i = 0; i < objects.size(); ++i) {
+            if (stays(i)) {
+                EXPECT_NEAR(at(i), expected[k], 1e-4f) << "object " << i << " at frame " << frames[k];
+            }
+        }
+        EXPECT_EQ(tweens().activeCount(), 35u)
+            << frames[k];  // 40, less the four gone; the replaced one ends at t = 0.75
+        if (k == 0) {
+            EXPECT_EQ(objects[21]->transform().position().x, 2.5f);  // dropped at t = 0.25
+        }
+    }
+    EXPECT_EQ(at(39), -4.0f);
 }
 
 TEST_F(TweenTest, SteadyStateAdvanceDoesNotAllocate) {

@@ -28,6 +28,9 @@ public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
     Vec3 localPosition() const { return localPosition_; }
+    // Asks ahead for the cache line setLocalPosition writes, for writing: a
+    // pass that sets many objects' positions asks a few objects ahead.
+    void prefetchLocalPosition() const { __builtin_prefetch(&cached_, 1); }
     void setLocalPosition(Vec3 p) {
         localPosition_ = p;
         changed();
@@ -58,6 +61,7 @@ public:
 
 private:
     friend class GameObject;
+    friend class TweenService;  // asks for a transform's lines ahead of writing them
     // The world values are kept once taken, until this transform or one
     // above it changes: a frame that moves nothing walks no parent chain.
     // Each is worked out as it always was (the same operations in the same
@@ -72,11 +76,13 @@ private:
     void keep(Cached bit) const;
 
     GameObject* owner_;
+    // The flags a change reads and the local position lie in one 16-byte
+    // block, so that a position set touches one cache line.
+    alignas(16) mutable std::uint8_t cached_ = 0;  // Cached bits of the world values below that are current
+    mutable bool subtreeCached_ = false;           // this transform or one under it keeps a value
     Vec3 localPosition_{};
     Vec3 localEuler_{};
     Vec3 localScale_{1.0f, 1.0f, 1.0f};
-    mutable std::uint8_t cached_ = 0;     // Cached bits of the values below that are current
-    mutable bool subtreeCached_ = false;  // this transform or one under it keeps a value
     mutable Vec3 position_{};
     mutable Vec3 lossyScale_{};
     mutable Affine worldMatrix_{};
