@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <future>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -285,13 +284,8 @@ TEST(Sound, WhatIsAskedForBeforeTheDeviceOpensWaitsForIt) {
     TempDir dir;
     writeWav(dir.path() / "voice.wav", 3.0);  // short enough to load at once
     // The library comes in only when the test lets it; the time is the test's.
-    std::promise<void> letIn;
-    std::shared_future<void> gate = letIn.get_future().share();
-    auto library =
-        std::make_shared<frontend::MixerLibrary>([gate](frontend::MixerFunctions& table, std::string& error) {
-            gate.wait();
-            return frontend::MixerLibrary::system()(table, error);
-        });
+    testing_support::HeldMixerLibrary held;
+    const auto& library = held.library();
     const auto start = std::chrono::steady_clock::now();
     auto now = start;
     const auto at = [&](int ms) { now = start + std::chrono::milliseconds(ms); };
@@ -324,7 +318,7 @@ TEST(Sound, WhatIsAskedForBeforeTheDeviceOpensWaitsForIt) {
         audio.update();
         EXPECT_FALSE(audio.playing(stopped));
         EXPECT_FALSE(audio.playing(gone));
-        letIn.set_value();
+        held.letIn();
         library->wait();
         at(3000);
         audio.frameShown();

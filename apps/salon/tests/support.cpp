@@ -175,4 +175,12 @@ std::string show(const Rgb& c) {
     return s.str();
 }
 
+HeldMixerLibrary::HeldMixerLibrary() {
+    std::shared_future<void> gate = letIn_.get_future().share();
+    library_ = std::make_shared<frontend::MixerLibrary>([gate](frontend::MixerFunctions& table, std::string& error) {
+        gate.wait();
+        return frontend::MixerLibrary::system()(table, error);
+    });
+}
+
 }  // namespace testing_support

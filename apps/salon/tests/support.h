@@ -5,11 +5,13 @@
 
 #include <array>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 
 #include "engine/world.h"
 #include "game_loop.h"
+#include "mixer_library.h"
 #include "options.h"
 #include "sdl_platform.h"
 #include "testkit/temp_dir.h"
@@ -82,6 +84,19 @@ private:
     bool started_ = false;
     bool attached_ = false;
     frontend::WorldRenderer::Pixels pixels_;
+};
+
+// The game's sound library, loaded on its worker only once the test lets it
+// in (or once this goes: a library never let in is not waited for forever).
+class HeldMixerLibrary {
+public:
+    HeldMixerLibrary();
+    void letIn() { letIn_.set_value(); }
+    const std::shared_ptr<frontend::MixerLibrary>& library() const { return library_; }
+
+private:
+    std::shared_ptr<frontend::MixerLibrary> library_;  // (declared first: it goes last)
+    std::promise<void> letIn_;
 };
 
 // Each channel within `tolerance`.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <future>
 
 #include "engine/log.h"
 #include "mixer_library.h"
@@ -149,15 +148,10 @@ TEST(Teardown, TheWindowGoesCleanlyWhileTheSoundLibraryLoadsBeforeTheDeviceOpens
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The library comes in only when the test lets it.
-        std::promise<void> letIn;
-        std::shared_future<void> gate = letIn.get_future().share();
-        auto library =
-            std::make_shared<frontend::MixerLibrary>([gate](frontend::MixerFunctions& table, std::string& error) {
-                gate.wait();
-                return frontend::MixerLibrary::system()(table, error);
-            });
+        testing_support::HeldMixerLibrary held;
+        const auto& library = held.library();
         if (c.moment != Moment::Loading) {
-            letIn.set_value();
+            held.letIn();
             ASSERT_NE(library->wait(), nullptr) << library->error();
         }
         auto platform = softwarePlatform(true, library, c.endsWithProcess);
@@ -175,7 +169,7 @@ TEST(Teardown, TheWindowGoesCleanlyWhileTheSoundLibraryLoadsBeforeTheDeviceOpens
         for (const auto& n : platform->takeNotices())
             EXPECT_EQ(n.message.find("sound"), std::string::npos) << n.message;
         platform.reset();
-        if (c.moment == Moment::Loading) letIn.set_value();
+        if (c.moment == Moment::Loading) held.letIn();
         EXPECT_NE(library->wait(), nullptr) << library->error();
         const bool leftOpen = c.moment == Moment::DeviceOpen && c.endsWithProcess;
         EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO) != 0, leftOpen);
