@@ -3,18 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/bit_cast.h"
-
 namespace frontend {
 
 namespace {
 
-bool sameBits(float a, float b) { return engine::bitCast<std::uint32_t>(a) == engine::bitCast<std::uint32_t>(b); }
+using frontend::sameBits;  // (the float one, beside these)
 bool sameBits(engine::Vec2 a, engine::Vec2 b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y); }
 bool sameColor(const engine::Color& a, const engine::Color& b) {
     return sameBits(a.r, b.r) && sameBits(a.g, b.g) && sameBits(a.b, b.b) && sameBits(a.a, b.a);
 }
-bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 bool sameStart(const FrameStart& a, const FrameStart& b) {
     return a.width == b.width && a.height == b.height && sameRect(a.view, b.view) && a.background.r == b.background.r &&
            a.background.g == b.background.g && a.background.b == b.background.b;

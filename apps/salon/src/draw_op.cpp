@@ -3,16 +3,13 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/bit_cast.h"
-
 namespace frontend {
 
 namespace {
 
 bool same(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
-bool same(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
-// Floats compared by their bits: any change of a position is a change.
-bool same(float a, float b) { return engine::bitCast<std::uint32_t>(a) == engine::bitCast<std::uint32_t>(b); }
+bool same(const SDL_Rect& a, const SDL_Rect& b) { return sameRect(a, b); }
+bool same(float a, float b) { return sameBits(a, b); }
 bool same(const SDL_FRect& a, const SDL_FRect& b) {
     return same(a.x, b.x) && same(a.y, b.y) && same(a.w, b.w) && same(a.h, b.h);
 }

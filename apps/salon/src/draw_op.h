@@ -9,7 +9,17 @@
 
 #include <cstdint>
 
+#include "engine/bit_cast.h"
+
 namespace frontend {
+
+// Floats compared by their bits: any change of a position is a change.
+inline bool sameBits(float a, float b) {
+    return engine::bitCast<std::uint32_t>(a) == engine::bitCast<std::uint32_t>(b);
+}
+inline bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
 
 struct DrawOp {
     enum class Kind : std::uint8_t {
